@@ -1,0 +1,45 @@
+#pragma once
+// The program's task signals: 32 bits that can be set from anywhere (including a signal
+// handler) and waited for together in one blocking call. Bit 12 is the break (Ctrl-C).
+// Other services (timers, windows) turn their events into signals through event sources.
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+using SignalSet = uint32_t;
+
+constexpr int BreakSignalBit = 12;
+constexpr SignalSet BreakSignal = SignalSet{1} << BreakSignalBit;
+
+// Makes SIGINT set the break signal instead of ending the program. Idempotent.
+void InstallBreakHandler();
+
+// Hands out a free signal bit from 16 to 31, or -1 when all are taken.
+int AllocSignal();
+void FreeSignal(int bit);
+
+// Set and clear return the set as it was before. Setting wakes a waiting Wait.
+// SetSignals is async-signal-safe.
+SignalSet SetSignals(SignalSet bits);
+SignalSet ClearSignals(SignalSet bits);
+SignalSet PeekSignals();
+
+// An event source: a descriptor that Wait polls for input, with a handler that runs
+// on the waiting thread when the descriptor is readable (it typically reads the
+// descriptor and sets a signal). Returns an id for RemoveEventSource.
+int AddEventSource(int fd, std::function<void()> onReadable);
+void RemoveEventSource(int id);
+
+// A hook that Wait runs before blocking and at least every `periodMs` while it blocks,
+// so that a display layer can handle its window events during long waits. One hook at
+// a time; an empty function removes it.
+void SetWaitHook(std::function<void()> hook, int periodMs);
+
+// Blocks in the kernel until at least one signal of `wanted` is set; returns the
+// wanted signals that are set, without clearing them. timeoutMs < 0 waits without
+// limit; on time-out the result is 0.
+SignalSet Wait(SignalSet wanted, int timeoutMs = -1);
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+// The failure mechanism: a false assertion tells the user and ends the program through
+// the assertion exception, which the lifecycle turns into an orderly stop.
+
+#include <stdexcept>
+#include <string_view>
+
+namespace Assertions {
+
+class AssertException : public std::runtime_error {
+  public:
+    AssertException() : std::runtime_error("Assert FALSE") {}
+};
+
+void Init();
+void Term();
+
+// Nothing if `condition` holds. Otherwise, on the main thread: the requester
+// "Assertion <program>" with `message` and "Ok", a line on the error output, then
+// AssertException. On any other thread: the requester "*Assert FAILED", then the thread
+// parks until the break signal.
+void Assert(bool condition, std::string_view message);
+
+// Like Assert, but carries on after the requester ("Assert FAILED").
+void AssertWarn(bool condition, std::string_view message);
+
+// True while an exception raised by Assert is being handled.
+bool IsAssertException();
+
+// True on the thread that ran Init (the main task).
+bool IsMainTask();
+
+} // namespace Assertions
