@@ -75,8 +75,8 @@ class Window {
     static constexpr int BorderSize = 5;
 
     // OpenWindow: null when the size is below 1 or above Bitmap::MaxSize, or when the
-    // display refuses the window. The bitmap starts in pen 0 with a frame in pen 1
-    // around the inner area's border.
+    // display refuses the window. The bitmap starts in pen 0 with a one-pixel outline
+    // in pen 1 along its outer edge (none for backdrop windows).
     static std::unique_ptr<Window> Open(const NewWindow& description);
     ~Window(); // CloseWindow
     Window(const Window&) = delete;

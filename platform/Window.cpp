@@ -1,0 +1,155 @@
+#include "platform/Window.h"
+
+#include "platform/Presenter.h"
+#include "platform/TaskSignals.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <stdexcept>
+#include <strings.h>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Chosen at first use and kept to the program's end, so that windows closed by late
+// termination steps still find it.
+Presenter* presenter = nullptr;
+std::vector<Window*> openWindows;
+
+// How often a waiting program handles its window events.
+constexpr int EventPeriodMs = 20;
+
+} // namespace
+
+Presenter& ThePresenter() {
+    if (presenter == nullptr) {
+        std::unique_ptr<Presenter> chosen = MakeSdlPresenter();
+        if (!chosen) chosen = MakeNullPresenter();
+        presenter = chosen.release();
+        if (presenter->OnDisplay()) SetWaitHook(RefreshWindows, EventPeriodMs);
+    }
+    return *presenter;
+}
+
+PublicScreen::PublicScreen(std::string name, int width, int height)
+    : name_(std::move(name)), width_(width), height_(height) {}
+
+PublicScreen& DefaultPublicScreen() {
+    static PublicScreen* const screen = [] {
+        int width = 0, height = 0;
+        ThePresenter().DisplaySize(width, height);
+        if (width <= 0 || height <= 0) {
+            width = 1024;
+            height = 768;
+        }
+        return new PublicScreen("Workbench", width, height);
+    }();
+    return *screen;
+}
+
+PublicScreen* LockPubScreen(std::string_view name) {
+    const bool isDefault =
+        name.empty() || (name.size() == 9 && strncasecmp(name.data(), "Workbench", 9) == 0);
+    if (isDefault) return &DefaultPublicScreen();
+    return nullptr;
+}
+
+void UnlockPubScreen(PublicScreen*) {}
+
+Window::Window(const NewWindow& description, PublicScreen& screen)
+    : description_(description), screen_(&screen), title_(description.title),
+      left_(description.left), top_(description.top),
+      border_(description.backdrop ? 0 : BorderSize),
+      bitmap_(description.width, description.height), rastPort_(&bitmap_) {
+    if (border_ > 0) {
+        rastPort_.SetDrMd(DrawMode::Jam1);
+        rastPort_.SetAPen(1);
+        const int right = Width() - 1, bottom = Height() - 1;
+        rastPort_.Move(0, 0);
+        rastPort_.Draw(right, 0);
+        rastPort_.Draw(right, bottom);
+        rastPort_.Draw(0, bottom);
+        rastPort_.Draw(0, 0);
+    }
+    // The raster port starts as every new one does.
+    rastPort_ = RasterPort(&bitmap_);
+}
+
+std::unique_ptr<Window> Window::Open(const NewWindow& description) {
+    if (description.width < 1 || description.height < 1 || description.width > Bitmap::MaxSize ||
+        description.height > Bitmap::MaxSize)
+        return nullptr;
+    PublicScreen& screen =
+        description.screen != nullptr ? *description.screen : DefaultPublicScreen();
+    std::unique_ptr<Window> window;
+    try {
+        window.reset(new Window(description, screen));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    } catch (const std::invalid_argument&) {
+        return nullptr;
+    }
+    if (!ThePresenter().Open(*window)) return nullptr;
+    openWindows.push_back(window.get());
+    window->Update();
+    return window;
+}
+
+Window::~Window() {
+    // A window that the presenter refused was never listed.
+    const auto it = std::find(openWindows.begin(), openWindows.end(), this);
+    if (it != openWindows.end()) {
+        openWindows.erase(it);
+        ThePresenter().Close(*this);
+    }
+}
+
+void Window::SetTitle(std::string_view title) {
+    title_ = title;
+    ThePresenter().SetTitle(*this, title_);
+}
+
+bool Window::OnDisplay() const {
+    return ThePresenter().OnDisplay();
+}
+
+void Window::Update() {
+    const uint64_t colors = screen_->GetColorMap().Changes();
+    if (bitmap_.Changes() == shownChanges && colors == shownColors) return;
+    shownChanges = bitmap_.Changes();
+    shownColors = colors;
+    ThePresenter().Show(*this);
+}
+
+void RefreshWindows() {
+    if (presenter == nullptr) return;
+    presenter->HandleEvents();
+    // Showing cannot close windows, but copy the list all the same.
+    const std::vector<Window*> windows = openWindows;
+    for (Window* w : windows) w->Update();
+}
+
+bool WindowsOnDisplay() {
+    return ThePresenter().OnDisplay();
+}
+
+void WaitTOF() {
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point epoch = Clock::now();
+    static int64_t lastTick = -1;
+    RefreshWindows();
+    const int rate = presenter != nullptr && presenter->RefreshRate() > 0
+                         ? std::clamp(presenter->RefreshRate(), 10, 1000)
+                         : 60;
+    const auto period = std::chrono::nanoseconds(1'000'000'000 / rate);
+    int64_t tick = (Clock::now() - epoch) / period + 1;
+    if (tick <= lastTick) tick = lastTick + 1;
+    lastTick = tick;
+    std::this_thread::sleep_until(epoch + tick * period);
+}
+
+} // namespace platform
