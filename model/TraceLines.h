@@ -1,0 +1,54 @@
+#pragma once
+// Line reading for the trace reader: lines of any length (up to the limit of a dynamic
+// string) from a text file, read through a block buffer into a reusable dynamic string.
+
+#include "support/DynStr0.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+
+namespace TraceLines {
+
+class LineReader {
+  public:
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader() { Close(); }
+
+    // Opens the named file for reading; false if it cannot be opened (or is a folder).
+    // A file that is open already is closed first.
+    bool Open(const char* name);
+    // Closes the file if one is open.
+    void Close();
+    bool IsOpen() const { return file_ != nullptr; }
+
+    // Reads the next line into `line`, without its line feed. False at the end of the
+    // input (text after the last line feed is not a line), after a read error, or for a
+    // line longer than a dynamic string can hold; after the first false every further
+    // read is false too. The buffer of `line` grows when a line needs more room and never
+    // shrinks, so reading allocates only for a line longer than any before.
+    bool ReadLine(DynStr& line);
+
+    // Reads lines until one of non-zero length; its result is that of the last read.
+    bool ReadNonEmptyLine(DynStr& line);
+
+  private:
+    static constexpr std::size_t BlockSize = 64 * 1024;
+
+    std::FILE* file_ = nullptr;
+    std::unique_ptr<char[]> block_;
+    std::size_t next_ = 0; // First unread character of the block.
+    std::size_t end_ = 0;  // End of the valid characters of the block.
+    bool ended_ = false;
+
+    bool Refill();
+};
+
+// Makes sure `line` has room for `needed` characters, keeping its first `keep`
+// characters. False if `needed` is above the limit of a dynamic string or no memory
+// could be had.
+bool Reserve(DynStr& line, std::size_t needed, std::size_t keep);
+
+} // namespace TraceLines
