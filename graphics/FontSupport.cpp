@@ -1,0 +1,173 @@
+#include "graphics/FontSupport.h"
+
+#include "platform/BuiltinFont.h"
+#include "support/Assertions.h"
+#include "support/ListV2Processor.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace FontSupport {
+
+const FamilyEntry FontFamilies[NumSizes][NumFamilies] = {
+    {{"courier.font", 11}, {"CGTimes.font", 9}, {"Lord.font", 10}},
+    {{"courier.font", 11}, {"CGTimes.font", 11}, {"opal.font", 9}},
+    {{"topaz.font", 8}, {"CGTimes.font", 15}, {"garnet.font", 9}},
+    {{"courier.font", 18}, {"CGTimes.font", 18}, {"Amber.font", 9}},
+    {{"courier.font", 24}, {"CGTimes.font", 24}, {"sapphire.font", 19}},
+};
+
+namespace {
+
+// One cached font.
+struct FontRec {
+    const platform::Font* font;
+    std::unique_ptr<platform::Font> owned; // Null for fonts that live for the program.
+    char name[FontNameSize];
+    int32_t useCount;
+};
+
+ListV2Processor::ListHandle cache = ListV2Processor::NilList();
+
+void DefaultFatalError(std::string_view message) {
+    Assertions::Assert(false, message);
+}
+FatalErrorAction fatalError = &DefaultFatalError;
+
+int32_t CompareFont(const void* item, const void* key) {
+    return static_cast<const FontRec*>(item)->font == key ? 0 : -1;
+}
+
+// An opened font: either one that lives for the program or one the caller now owns.
+struct Opened {
+    const platform::Font* font = nullptr;
+    std::unique_ptr<platform::Font> owned;
+};
+
+// OpenFont: a font already in memory. Only the built-in font is; it answers to its own
+// name and to "topaz.font" at any height asked (the caller checks the height).
+Opened OpenFont(std::string_view name, int32_t) {
+    const platform::Font& builtin = platform::BuiltinFont();
+    if (name == "topaz.font" || name == builtin.Name()) return Opened{&builtin, nullptr};
+    return Opened{};
+}
+
+// OpenDiskFont: a font from its files. No font files are served yet, so only what is in
+// memory can be had; a font loader plugs in here.
+Opened OpenDiskFont(std::string_view name, int32_t height) {
+    if (name.size() > MaxDiskFontName) return Opened{};
+    return OpenFont(name, height);
+}
+
+// Getting a font as the classic font call does, demanding an exact match or not.
+Opened GetFont(std::string_view name, int32_t height, unsigned style, bool allowDisk, bool exact) {
+    Opened f = OpenFont(name, height);
+    const auto unfit = [&](const Opened& o) {
+        return o.font == nullptr || o.font->Height() != height || (o.font->Style() & ~style) != 0;
+    };
+    if (allowDisk && unfit(f)) f = OpenDiskFont(name, height);
+    if (f.font == nullptr) return Opened{};
+    if (exact) {
+        // A differing height is a failure; a differing style must be one that can be
+        // added to the font's own.
+        if (f.font->Height() != height || (f.font->Style() & ~style) != 0) return Opened{};
+    }
+    return f;
+}
+
+void Record(Opened& opened, std::string_view name) {
+    ListV2Processor::ListSetReadMode(cache);
+    ListV2Processor::ListItem item = nullptr;
+    if (ListV2Processor::OnList(cache, opened.font, item)) {
+        auto* rec = static_cast<FontRec*>(item);
+        if (rec->useCount <= 0) fatalError("FontSupport: cache inconsistency");
+        rec->useCount += 1;
+        ListV2Processor::ListSetWriteMode(cache);
+        return;
+    }
+    auto* rec = new FontRec{opened.font, std::move(opened.owned), {}, 1};
+    std::memcpy(rec->name, name.data(), std::min(name.size(), FontNameSize - 1));
+    ListV2Processor::ListSetWriteMode(cache);
+    ListV2Processor::ListAddition(cache, rec);
+    if (!ListV2Processor::ListOpDone(cache)) {
+        delete rec;
+        fatalError("FontSupport: cache inconsistency");
+    }
+}
+
+} // namespace
+
+void Init() {
+    if (cache == ListV2Processor::NilList()) ListV2Processor::ListCreate(cache, CompareFont, false);
+}
+
+void Term() {
+    if (cache == ListV2Processor::NilList()) return;
+    ListV2Processor::ListSetReadMode(cache);
+    ListV2Processor::ListItem item = nullptr;
+    for (;;) {
+        ListV2Processor::ListRead(cache, item);
+        if (!ListV2Processor::ListOpDone(cache)) break;
+        delete static_cast<FontRec*>(item);
+    }
+    ListV2Processor::ListDestroy(cache, false, 0);
+}
+
+bool AccessFont(uint8_t family, uint8_t sizeIndex, unsigned style, bool allowDisk,
+                platform::RasterPort* rp, const platform::Font*& font) {
+    if (family >= NumFamilies || sizeIndex >= NumSizes) return false;
+    const FamilyEntry& e = FontFamilies[sizeIndex][family];
+    return AccessSpecificFont(e.name, e.height, style, allowDisk, rp, font);
+}
+
+bool AccessSpecificFont(std::string_view name, int32_t height, unsigned style, bool allowDisk,
+                        platform::RasterPort* rp, const platform::Font*& font) {
+    Assertions::Assert(cache != ListV2Processor::NilList(), "FontSupport: not initialised");
+    Opened opened = GetFont(name, height, style, allowDisk, true);
+    if (opened.font == nullptr) opened = GetFont(name, height, style, allowDisk, false);
+    if (opened.font == nullptr) return false;
+    font = opened.font;
+    if (rp != nullptr) {
+        rp->SetFont(opened.font);
+        // What the font lacks of the style is added algorithmically.
+        rp->SetSoftStyle(style & ~opened.font->Style(), ~0u);
+    }
+    Record(opened, name);
+    return true;
+}
+
+void FsCloseFont(const platform::Font* font) {
+    if (cache == ListV2Processor::NilList() || font == nullptr) return;
+    ListV2Processor::ListSetReadMode(cache);
+    ListV2Processor::ListItem item = nullptr;
+    const bool found = ListV2Processor::OnList(cache, font, item);
+    ListV2Processor::ListSetWriteMode(cache);
+    if (!found) {
+        fatalError("FontSupport: closing a font that is not open");
+        return;
+    }
+    auto* rec = static_cast<FontRec*>(item);
+    if (--rec->useCount > 0) return;
+    ListV2Processor::ListDeletion(cache, font);
+    delete rec;
+}
+
+int32_t FontUseCount(const platform::Font* font) {
+    if (cache == ListV2Processor::NilList()) return 0;
+    ListV2Processor::ListSetReadMode(cache);
+    ListV2Processor::ListItem item = nullptr;
+    const bool found = ListV2Processor::OnList(cache, font, item);
+    ListV2Processor::ListSetWriteMode(cache);
+    return found ? static_cast<FontRec*>(item)->useCount : 0;
+}
+
+void FontSupportFatalErrorActionSet(FatalErrorAction action) {
+    fatalError = action != nullptr ? action : &DefaultFatalError;
+}
+
+void FontSupportFatalErrorActionReset() {
+    fatalError = &DefaultFatalError;
+}
+
+} // namespace FontSupport

@@ -1,0 +1,20 @@
+#include "graphics/SimpleGraphics.h"
+
+namespace SimpleGraphics {
+
+void Init() {
+    // The order of registration is fixed: screens, regions, iterators, plots. Classes of
+    // text and axes follow the plot when they are added.
+    RegisterScreenClasses();
+    RegisterGraphRegionClass();
+    RegisterGraphPlotIteratorClass();
+    RegisterGraphPlotClass();
+}
+
+void Term() {
+    TermPlots();
+    TermScreens();
+    TermRegions();
+}
+
+} // namespace SimpleGraphics
