@@ -16,8 +16,10 @@ constexpr SignalSet BreakSignal = SignalSet{1} << BreakSignalBit;
 // Makes SIGINT set the break signal instead of ending the program. Idempotent.
 void InstallBreakHandler();
 
-// Hands out a free signal bit from 16 to 31, or -1 when all are taken.
+// Hands out a free signal bit, or -1 when all are taken. Bits 16 to 31 go first, then
+// the low bits; the break bit is never handed out. A bit is cleared when it is handed out.
 int AllocSignal();
+// Gives a bit back; the break bit and bits that were not handed out are left alone.
 void FreeSignal(int bit);
 
 // Set and clear return the set as it was before. Setting wakes a waiting Wait.
@@ -26,15 +28,21 @@ SignalSet SetSignals(SignalSet bits);
 SignalSet ClearSignals(SignalSet bits);
 SignalSet PeekSignals();
 
-// An event source: a descriptor that Wait polls for input, with a handler that runs
-// on the waiting thread when the descriptor is readable (it typically reads the
-// descriptor and sets a signal). Returns an id for RemoveEventSource.
+// An event source: a descriptor that Wait polls for input, with a handler that runs when
+// the descriptor is readable (it typically reads the descriptor and sets a signal).
+// A source belongs to the thread that adds it: only that thread's Wait and
+// DeliverEvents poll it, so its handler always runs on that thread. Returns an id for
+// RemoveEventSource; a removed source's handler does not run again.
 int AddEventSource(int fd, std::function<void()> onReadable);
 void RemoveEventSource(int id);
 
+// Runs, without blocking, the handlers of the calling thread's sources that are
+// readable now, so that events that have already happened show up as signals.
+void DeliverEvents();
+
 // A hook that Wait runs before blocking and at least every `periodMs` while it blocks,
 // so that a display layer can handle its window events during long waits. One hook at
-// a time; an empty function removes it.
+// a time; it runs only in waits of the thread that set it. An empty function removes it.
 void SetWaitHook(std::function<void()> hook, int periodMs);
 
 // Blocks in the kernel until at least one signal of `wanted` is set; returns the
