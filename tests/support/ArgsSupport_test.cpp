@@ -294,15 +294,22 @@ TEST(ArgsSupport, ProcessCLIDeliversEveryElementAsGiven) {
     }
 }
 
-// A program's main body as the viewer has it.
+// A program as the viewer is built: the body takes its parameters, and the module's
+// termination step releases them at every end of the program.
+DynStr viewerTemplate;
+ParamsArray viewerParams = nullptr;
+
+void ViewerTerm() {
+    DisposeParamsArray(viewerTemplate, viewerParams);
+    DynStr0::dStrDispose(viewerTemplate);
+}
+
 int ViewerBody() {
-    DynStr templ = Dyn(ViewerTemplate);
-    ParamsArray params = nullptr;
-    AllocParamsArray(templ, params);
-    Assertions::Assert(ProcessCLI(std::string_view(ViewerTemplate), params), "Bad CLI Params");
-    std::printf("file [%s]\n", params[0].StrParam.c_str());
-    DisposeParamsArray(templ, params);
-    DynStr0::dStrDispose(templ);
+    viewerTemplate = Dyn(ViewerTemplate);
+    AllocParamsArray(viewerTemplate, viewerParams);
+    Assertions::Assert(ProcessCLI(std::string_view(ViewerTemplate), viewerParams),
+                       "Bad CLI Params");
+    std::printf("file [%s]\n", viewerParams[0].StrParam.c_str());
     return 0;
 }
 
@@ -314,7 +321,8 @@ int RunViewer(std::vector<std::string> args) {
     argv.push_back(nullptr);
     return Lifecycle::Run(static_cast<int>(storage.size()), argv.data(),
                           {{"Assertions", Assertions::Init, Assertions::Term},
-                           {"ProgramArgs", ProgramArgs::Init, ProgramArgs::Term}},
+                           {"ProgramArgs", ProgramArgs::Init, ProgramArgs::Term},
+                           {"Viewer", nullptr, ViewerTerm}},
                           ViewerBody);
 }
 
