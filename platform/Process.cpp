@@ -1,26 +1,30 @@
 #include "platform/Process.h"
 
 #include <cstring>
+#include <string>
 
 namespace platform {
 
 namespace {
 int argCount = 0;
 char** argVector = nullptr;
-std::string_view programName = "?";
+std::string programName = "?"; // A copy: the caller's argument vector may go away.
 } // namespace
 
 void SetArguments(int argc, char** argv) {
     argCount = argc;
     argVector = argv;
-    programName = "?";
+    std::string_view name = "?";
     if (argc > 0 && argv[0] != nullptr && argv[0][0] != '\0') {
         const char* slash = std::strrchr(argv[0], '/');
-        programName = slash != nullptr ? slash + 1 : argv[0];
+        name = slash != nullptr ? slash + 1 : argv[0];
     }
+    programName.assign(name.data(), name.size());
 }
 
-std::string_view ProgramName() { return programName; }
+std::string_view ProgramName() {
+    return programName;
+}
 
 std::span<char* const> Arguments() {
     if (argCount <= 1 || argVector == nullptr) return {};

@@ -1,21 +1,48 @@
 #include "platform/Requester.h"
 
+#include "platform/Display.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <strings.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
-// The next label of VANTOR_ANSWERS, or nothing when the variable is unset.
+std::mutex requesterLock;
+
+struct Script {
+    bool read = false;
+    bool set = false;
+    std::string labels; // The variable's value.
+    size_t cursor = 0;
+};
+Script script;
+
+void ReadScript() {
+    const char* value = std::getenv("VANTOR_ANSWERS");
+    script.read = true;
+    script.set = value != nullptr;
+    script.labels = value != nullptr ? value : "";
+    script.cursor = 0;
+}
+
+// The next label of VANTOR_ANSWERS ("" once the list is used up), or nothing when the
+// variable is unset.
 std::optional<std::string> NextScriptedAnswer() {
-    static const char* cursor = std::getenv("VANTOR_ANSWERS");
-    if (cursor == nullptr) return std::nullopt;
-    std::string label;
-    while (*cursor != '\0' && *cursor != ',') label += *cursor++;
-    if (*cursor == ',') ++cursor;
+    if (!script.read) ReadScript();
+    if (!script.set) return std::nullopt;
+    if (script.cursor > script.labels.size()) return std::string();
+    const size_t comma = script.labels.find(',', script.cursor);
+    const size_t end = comma == std::string::npos ? script.labels.size() : comma;
+    std::string label = script.labels.substr(script.cursor, end - script.cursor);
+    // An empty variable holds no labels at all; after the last label the list is used up.
+    script.cursor =
+        comma == std::string::npos || script.labels.empty() ? script.labels.size() + 1 : comma + 1;
     return label;
 }
 
@@ -25,22 +52,84 @@ std::string JoinButtons(std::span<const std::string> buttons) {
     return joined;
 }
 
+// The text on one line: line breaks and other control characters become blanks.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    for (char& c : line) {
+        if (static_cast<unsigned char>(c) < 32) c = ' ';
+    }
+    return line;
+}
+
+void WriteLine(std::string_view title, std::string_view text, std::span<const std::string> buttons,
+               size_t chosen) {
+    std::fprintf(stderr, "[%s] %s [%s] -> %s\n", OneLine(title).c_str(), OneLine(text).c_str(),
+                 JoinButtons(buttons).c_str(), buttons[chosen].c_str());
+    std::fflush(stderr);
+}
+
+size_t MatchLabel(std::span<const std::string> buttons, std::string_view label) {
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].size() == label.size() &&
+            strncasecmp(buttons[i].c_str(), label.data(), label.size()) == 0)
+            return i;
+    }
+    return buttons.size();
+}
+
+// Asks on the terminal until a button is named by number or label; the end of input
+// chooses the rightmost.
+size_t AskTerminal(std::string_view title, std::string_view text,
+                   std::span<const std::string> buttons) {
+    std::fprintf(stderr, "\n== %s ==\n%s\n", std::string(title).c_str(), std::string(text).c_str());
+    for (;;) {
+        for (size_t i = 0; i < buttons.size(); ++i)
+            std::fprintf(stderr, "  %zu) %s", i + 1, buttons[i].c_str());
+        std::fprintf(stderr, "\nChoose 1-%zu: ", buttons.size());
+        std::fflush(stderr);
+        char line[256];
+        if (std::fgets(line, sizeof line, stdin) == nullptr) {
+            std::fprintf(stderr, "\n");
+            return buttons.size() - 1;
+        }
+        std::string answer(line);
+        while (!answer.empty() &&
+               (answer.back() == '\n' || answer.back() == '\r' || answer.back() == ' '))
+            answer.pop_back();
+        while (!answer.empty() && answer.front() == ' ') answer.erase(0, 1);
+        char* end = nullptr;
+        const long number = std::strtol(answer.c_str(), &end, 10);
+        if (!answer.empty() && *end == '\0' && number >= 1 &&
+            static_cast<size_t>(number) <= buttons.size())
+            return static_cast<size_t>(number - 1);
+        const size_t byLabel = MatchLabel(buttons, answer);
+        if (byLabel < buttons.size()) return byLabel;
+    }
+}
+
 } // namespace
 
 size_t ShowRequester(std::string_view title, std::string_view text,
                      std::span<const std::string> buttons) {
-    const size_t rightmost = buttons.empty() ? 0 : buttons.size() - 1;
-    size_t chosen = rightmost;
+    if (buttons.empty()) return 0;
+    std::lock_guard guard(requesterLock);
+    const size_t rightmost = buttons.size() - 1;
+
     if (std::optional<std::string> answer = NextScriptedAnswer()) {
-        for (size_t i = 0; i < buttons.size(); ++i) {
-            if (strcasecmp(buttons[i].c_str(), answer->c_str()) == 0) chosen = i;
-        }
+        size_t chosen = MatchLabel(buttons, *answer);
+        if (chosen > rightmost) chosen = rightmost;
+        WriteLine(title, text, buttons, chosen);
+        return chosen;
     }
-    const std::string label = buttons.empty() ? "" : buttons[chosen];
-    std::fprintf(stderr, "[%.*s] %.*s [%s] -> %s\n", static_cast<int>(title.size()), title.data(),
-                 static_cast<int>(text.size()), text.data(), JoinButtons(buttons).c_str(),
-                 label.c_str());
-    return chosen;
+    if (std::optional<size_t> chosen = ShowDisplayMessageBox(title, text, buttons)) return *chosen;
+    if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) return AskTerminal(title, text, buttons);
+    WriteLine(title, text, buttons, rightmost);
+    return rightmost;
+}
+
+void ResetScriptedAnswers() {
+    std::lock_guard guard(requesterLock);
+    ReadScript();
 }
 
 } // namespace platform

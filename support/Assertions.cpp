@@ -1,9 +1,9 @@
 #include "support/Assertions.h"
 
 #include "platform/Process.h"
-#include "platform/TaskSignals.h"
 #include "support/DebugIO.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -14,30 +14,45 @@ namespace Assertions {
 
 namespace {
 std::thread::id mainTask = std::this_thread::get_id();
+std::atomic<int> parked{0};
+
+void WriteTrace(std::string_view prefix, std::string_view message) {
+    const std::string_view name = platform::ProgramName();
+    std::fprintf(stderr, "%.*sAssertion %.*s: %.*s\n", static_cast<int>(prefix.size()),
+                 prefix.data(), static_cast<int>(name.size()), name.data(),
+                 static_cast<int>(message.size()), message.data());
+    std::fflush(stderr);
+}
 } // namespace
 
-void Init() { mainTask = std::this_thread::get_id(); }
+void Init() {
+    mainTask = std::this_thread::get_id();
+}
 
 void Term() {}
 
-bool IsMainTask() { return std::this_thread::get_id() == mainTask; }
+bool IsMainTask() {
+    return std::this_thread::get_id() == mainTask;
+}
 
 void Assert(bool condition, std::string_view message) {
     if (condition) return;
     if (IsMainTask()) {
-        const std::string_view name = platform::ProgramName();
-        std::fprintf(stderr, "Assertion %.*s: %.*s\n", static_cast<int>(name.size()), name.data(),
-                     static_cast<int>(message.size()), message.data());
-        DebugIO::DebugIOMsg("Assertion " + std::string(name), message, "Ok");
+        WriteTrace("", message);
+        DebugIO::DebugIOMsg("Assertion " + std::string(platform::ProgramName()), message, "Ok");
         throw AssertException();
     }
+    WriteTrace("*", message);
     DebugIO::DebugIOMsg("*Assert FAILED", message, "Ok");
-    // This thread must not go on with a broken assumption: it parks for good, waiting
-    // for the break.
-    for (;;) {
-        platform::Wait(platform::BreakSignal);
-        std::this_thread::sleep_for(std::chrono::hours(1));
-    }
+    ++parked;
+    // The thread stays parked, also after a break: the main thread polls the break and
+    // ends the program. It does not wait in platform::Wait, which would run the display's
+    // wait hook on this thread.
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+int ParkedCount() {
+    return parked;
 }
 
 void AssertWarn(bool condition, std::string_view message) {

@@ -15,10 +15,12 @@ class AssertException : public std::runtime_error {
 void Init();
 void Term();
 
-// Nothing if `condition` holds. Otherwise, on the main thread: the requester
-// "Assertion <program>" with `message` and "Ok", a line on the error output, then
-// AssertException. On any other thread: the requester "*Assert FAILED", then the thread
-// parks until the break signal.
+// Nothing if `condition` holds. Otherwise, on the main thread: the line
+// "Assertion <program>: <message>" on the error output, so that an unattended run leaves
+// a trace, the requester "Assertion <program>" with `message` and "Ok", then
+// AssertException. On any other thread: the line "*Assertion <program>: <message>", the
+// requester "*Assert FAILED", then the thread parks for good (a break does not release
+// it), so that it cannot go on with a broken assumption.
 void Assert(bool condition, std::string_view message);
 
 // Like Assert, but carries on after the requester ("Assert FAILED").
@@ -29,5 +31,8 @@ bool IsAssertException();
 
 // True on the thread that ran Init (the main task).
 bool IsMainTask();
+
+// How many threads are parked after a failed assertion (for diagnostics and tests).
+int ParkedCount();
 
 } // namespace Assertions

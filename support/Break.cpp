@@ -1,0 +1,25 @@
+#include "support/Break.h"
+
+#include "platform/TaskSignals.h"
+
+namespace Break {
+
+void Init() {
+    platform::InstallBreakHandler();
+}
+
+void Term() {}
+
+bool TstBreak() {
+    return (platform::PeekSignals() & platform::BreakSignal) != 0;
+}
+
+void ClrBreak() {
+    platform::ClearSignals(platform::BreakSignal);
+}
+
+void SetBreak() {
+    platform::SetSignals(platform::BreakSignal);
+}
+
+} // namespace Break
