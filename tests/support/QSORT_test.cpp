@@ -135,6 +135,39 @@ TEST(QSORT, NineElementsOnlyInsertTenArePartitionedFirst) {
     EXPECT_EQ(ten, Make(Pattern::Sorted, 10));
 }
 
+size_t compareCount = 0;
+
+int32_t CountingWords(uint32_t a, uint32_t b) {
+    ++compareCount;
+    return CompareWords(a, b);
+}
+
+int32_t CountingRecs(const void* a, const void* b) {
+    ++compareCount;
+    return CompareRecs(a, b);
+}
+
+TEST(QSORT, PartitioningLeavesLittleForTheInsertionPass) {
+    // An insertion pass alone needs about n*n/2 comparisons on reversed or random input;
+    // with the partitioning it stays near n*log2(n) (about 22000 here).
+    constexpr size_t n = 2000;
+    for (Pattern pattern : {Pattern::Reversed, Pattern::Random, Pattern::Equal, Pattern::OrganPipe,
+                            Pattern::FewValues}) {
+        std::vector<uint32_t> words = Make(pattern, n);
+        compareCount = 0;
+        QSORT::QuickSort(words, n, CountingWords);
+        EXPECT_LT(compareCount, 80000u) << static_cast<int>(pattern);
+        EXPECT_TRUE(std::is_sorted(words.begin(), words.end()));
+
+        std::vector<Rec> recs;
+        for (uint32_t key : Make(pattern, n)) recs.push_back({key, 0, 'x'});
+        compareCount = 0;
+        QSORT::QuickSortSized(std::as_writable_bytes(std::span(recs)), n, sizeof(Rec),
+                              CountingRecs);
+        EXPECT_LT(compareCount, 80000u) << static_cast<int>(pattern);
+    }
+}
+
 TEST(QSORT, InsertionPassKeepsEqualElementsInOrder) {
     // Five elements: only the insertion pass runs, which is stable.
     std::vector<Rec> recs = {{2, 0, 'a'}, {1, 1, 'b'}, {2, 2, 'c'}, {1, 3, 'd'}, {0, 4, 'e'}};
