@@ -350,7 +350,7 @@ void DoRealizeBufferedScreen(Obj::Object screen) {
     const int width = priv->specCopy.right - priv->specCopy.left + 1;
     const int height = priv->specCopy.bottom - priv->specCopy.top + 1;
     for (uint32_t i = 0; i < bp->numBuffers; ++i) {
-        auto* buffer = new (std::nothrow) ScreenBuffer{};
+        auto* buffer = new (std::nothrow) ScreenBuffer();
         Assertions::Assert(buffer != nullptr, "Out of memory in DoRealizeBufferedScreen");
         bp->buffers[i] = buffer;
         buffer->bitmap = platform::AllocBitMap(width, height, 8);

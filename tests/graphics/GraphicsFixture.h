@@ -1,0 +1,95 @@
+#pragma once
+// Shared set-up of the graphics tests: the modules started in program order around each
+// test, off-screen windows, and the capture of halts.
+
+#include "graphics/FontSupport.h"
+#include "graphics/IntuiSupport.h"
+#include "graphics/Obj.h"
+#include "graphics/SimpleGraphics.h"
+#include "graphics/SimpleScreens.h"
+#include "support/Assertions.h"
+#include "support/Debugging.h"
+#include "support/DynStr3Policies.h"
+#include "support/ListV2Processor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace graphics_test {
+
+// Runs `f` and returns the message it halted with, or "<no halt>".
+template <typename F>
+std::string HaltMessage(F&& f) {
+    testing::internal::CaptureStderr();
+    bool halted = false;
+    try {
+        f();
+    } catch (const Assertions::AssertException&) {
+        halted = true;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (!halted) return "<no halt>";
+    // The assertion's trace line: "Assertion <program>: <message>".
+    size_t line = 0;
+    while (line < err.size()) {
+        const size_t end = err.find('\n', line);
+        const std::string text = err.substr(line, end == std::string::npos ? end : end - line);
+        if (text.rfind("Assertion ", 0) == 0) {
+            const size_t colon = text.find(": ");
+            if (colon != std::string::npos) return text.substr(colon + 2);
+        }
+        if (end == std::string::npos) break;
+        line = end + 1;
+    }
+    return "<halt without message> " + err;
+}
+
+// Runs `f` and returns everything it wrote to the error output, with "<halted>" first
+// when it ended in the assertion exception.
+template <typename F>
+std::string HaltOutput(F&& f) {
+    testing::internal::CaptureStderr();
+    std::string result;
+    try {
+        f();
+    } catch (const Assertions::AssertException&) {
+        result = "<halted>";
+    }
+    return result + testing::internal::GetCapturedStderr();
+}
+
+class GraphicsTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        // Windows stay off-screen so that every run draws the same pixels.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+    }
+
+    void SetUp() override {
+        Assertions::Init();
+        ListV2Processor::Init();
+        DynStr3Policies::Init();
+        Debugging::Init();
+        Obj::Init();
+        IntuiSupport::Init();
+        FontSupport::Init();
+        SimpleScreens::Init();
+        SimpleGraphics::Init();
+    }
+
+    void TearDown() override {
+        SimpleGraphics::Term();
+        SimpleScreens::Term();
+        FontSupport::Term();
+        IntuiSupport::Term();
+        Obj::Term();
+        Debugging::Term();
+        ListV2Processor::Term();
+        Assertions::Term();
+    }
+};
+
+} // namespace graphics_test
