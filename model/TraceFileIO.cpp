@@ -3,7 +3,6 @@
 #include "model/TraceLines.h"
 #include "support/Assertions.h"
 #include "support/DynStr1NC.h"
-#include "support/DynStr2A.h"
 
 #include <charconv>
 #include <cstdio>
@@ -36,14 +35,23 @@ void CreateBuffers() {
     if (!keyword.text) DynStr0::dStrInC(Keyword, keyword);
 }
 
+// The delimiters of WhiteSpaceDelims (a blank and a tab), tested inline: the token scan
+// is the reader's innermost loop.
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t';
+}
+
 // The token that starts after the blanks and tabs at `position`; the position moves past
 // it. The token is taken in place from the line, so reading one costs no copy.
 std::string_view NextToken(const DynStr& text, int32_t& position) {
-    DynStr2A::dSkipDelims(text, WhiteSpaceDelims, position);
-    const int32_t start = position;
-    DynStr2A::dSkipNonDelims(text, WhiteSpaceDelims, position);
-    return text.view().substr(static_cast<std::size_t>(start),
-                              static_cast<std::size_t>(position - start));
+    const char* const chars = text.c_str();
+    const auto length = static_cast<int32_t>(text.length);
+    int32_t at = position < 0 ? 0 : position;
+    while (at < length && IsWhiteSpace(chars[at])) ++at;
+    const int32_t start = at;
+    while (at < length && !IsWhiteSpace(chars[at])) ++at;
+    position = at;
+    return {chars + start, static_cast<std::size_t>(at - start)};
 }
 
 bool IsDigit(char c) {
