@@ -2,6 +2,7 @@
 // Off-screen bitmaps: rectangles of 8-bit pen numbers in memory, row after row.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,11 +36,20 @@ class Bitmap {
     void Touch() { ++changes_; }
     uint64_t Changes() const { return changes_; }
 
+    // Runs after every block copy into this bitmap. A window uses it to show a copied
+    // frame at once (the update of a double-buffered window); other drawing shows at the
+    // window's next refresh.
+    void SetAfterCopy(std::function<void()> hook) { afterCopy_ = std::move(hook); }
+    void AfterCopy() const {
+        if (afterCopy_) afterCopy_();
+    }
+
   private:
     int width_;
     int height_;
     std::vector<Pen> pixels_;
     uint64_t changes_ = 0;
+    std::function<void()> afterCopy_;
 };
 
 // The classic allocation call: a cleared bitmap of the given size with `depth` planes

@@ -529,6 +529,7 @@ long BltBitMap(const Bitmap& src, int srcX, int srcY, Bitmap& dst, int dstX, int
         }
     }
     dst.Touch();
+    dst.AfterCopy();
     return static_cast<long>(cw * ch);
 }
 

@@ -18,6 +18,7 @@ namespace {
 // Chosen at first use and kept to the program's end, so that windows closed by late
 // termination steps still find it.
 Presenter* presenter = nullptr;
+std::thread::id presenterThread;
 std::vector<Window*> openWindows;
 
 // How often a waiting program handles its window events.
@@ -30,6 +31,7 @@ Presenter& ThePresenter() {
         std::unique_ptr<Presenter> chosen = MakeSdlPresenter();
         if (!chosen) chosen = MakeNullPresenter();
         presenter = chosen.release();
+        presenterThread = std::this_thread::get_id();
         if (presenter->OnDisplay()) SetWaitHook(RefreshWindows, EventPeriodMs);
     }
     return *presenter;
@@ -77,6 +79,7 @@ Window::Window(const NewWindow& description, PublicScreen& screen)
     }
     // The raster port starts as every new one does.
     rastPort_ = RasterPort(&bitmap_);
+    bitmap_.SetAfterCopy([this] { Update(); });
 }
 
 std::unique_ptr<Window> Window::Open(const NewWindow& description) {
@@ -118,6 +121,9 @@ bool Window::OnDisplay() const {
 }
 
 void Window::Update() {
+    // Only the thread that started the display talks to it; drawing from other threads
+    // shows at that thread's next refresh.
+    if (std::this_thread::get_id() != presenterThread) return;
     const uint64_t colors = screen_->GetColorMap().Changes();
     if (bitmap_.Changes() == shownChanges && colors == shownColors) return;
     shownChanges = bitmap_.Changes();
@@ -126,7 +132,7 @@ void Window::Update() {
 }
 
 void RefreshWindows() {
-    if (presenter == nullptr) return;
+    if (presenter == nullptr || std::this_thread::get_id() != presenterThread) return;
     presenter->HandleEvents();
     // Showing cannot close windows, but copy the list all the same.
     const std::vector<Window*> windows = openWindows;

@@ -6,9 +6,11 @@
 // map) whenever it changed; without one the window exists off-screen only and
 // everything else works alike.
 //
-// Windows are shown again (and their events handled: uncovering, moving, closing,
-// Escape) by RefreshWindows, which WaitTOF, the task-signal wait hook and requesters
-// call. Closing a window or pressing Escape in it sets the break signal.
+// A block copy into a window shows it at once; other drawing shows when the window is
+// refreshed: by RefreshWindows, which also handles the window events (uncovering,
+// moving, closing, Escape) and which WaitTOF and the task-signal wait hook call while
+// the program waits. Closing a window or pressing Escape in it sets the break signal.
+// Only the thread that opened the first window shows windows.
 
 #include "platform/Bitmap.h"
 #include "platform/ColorMap.h"

@@ -1,0 +1,67 @@
+#include "platform/PngWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <png.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// Reads a PNG back as 8-bit RGB rows, with libpng's simplified interface.
+std::vector<uint8_t> ReadRgb(const std::string& path, int& width, int& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    width = static_cast<int>(image.width);
+    height = static_cast<int>(image.height);
+    return pixels;
+}
+
+std::string TempPath(const char* name) {
+    return std::string(::testing::TempDir()) + name + std::to_string(getpid()) + ".png";
+}
+
+TEST(PngWriter, PensBecomeTheColourMapsColours) {
+    Bitmap bm(3, 2);
+    ColorMap colors;
+    const int red = colors.ObtainBestPen(0xFFFFFFFF, 0, 0);
+    RasterPort rp(&bm);
+    rp.SetAPen(static_cast<Pen>(red));
+    rp.WritePixel(2, 0);
+    rp.SetAPen(3);
+    rp.WritePixel(0, 1);
+    const std::string path = TempPath("pens");
+    ASSERT_EQ(SavePng(rp, colors, path), "");
+    int width = 0, height = 0;
+    const std::vector<uint8_t> rgb = ReadRgb(path, width, height);
+    std::remove(path.c_str());
+    ASSERT_EQ(width, 3);
+    ASSERT_EQ(height, 2);
+    const std::vector<uint8_t> expected = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xFF, 0,    0,
+                                           0x66, 0x88, 0xBB, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(rgb, expected);
+}
+
+TEST(PngWriter, FailuresAreReported) {
+    Bitmap bm(2, 2);
+    ColorMap colors;
+    const std::string bad = "/nonexistent-dir/picture.png";
+    const std::string message = SavePng(bm, colors, bad);
+    EXPECT_NE(message.find(bad), std::string::npos) << message;
+    EXPECT_NE(message.find("SavePng"), std::string::npos);
+    RasterPort none;
+    EXPECT_EQ(SavePng(none, colors, TempPath("none")), "SavePng: no bitmap");
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_NE(SavePng(bm, colors, "/dev/full"), "");
+    }
+}
+
+} // namespace
