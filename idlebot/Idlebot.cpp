@@ -1,0 +1,119 @@
+#include "idlebot/Idlebot.h"
+
+#include "support/ArgsSupport.h"
+#include "support/Assertions.h"
+#include "support/Break.h"
+#include "support/DynStr0.h"
+#include "support/Str0.h"
+#include "support/Str1.h"
+
+#include <string>
+#include <string_view>
+
+namespace Idlebot {
+
+// Kept in the data even though nothing reads it: the version command looks for it.
+[[gnu::used]] extern const char VersionText[] = "$VER: Idlebot 0.0 (17.1.2011)";
+
+char CmdPipeName[PipeNameSize] = {};
+char StatePipeName[PipeNameSize] = {};
+NamedPipe StatePipe;
+NamedPipe CmdPipe;
+VantorSpecs::Point Bump1Accel;
+VantorSpecs::Point Bump2Accel;
+float SledTurn = 0.0f;
+int32_t TurnNumber = 0;
+PlayerLib::PlayerPucks Pucks;
+PlayerLib::PlayerBumpers Bumpers;
+PlayerLib::PlayerSleds Sleds;
+
+namespace {
+
+constexpr size_t OpenNameSize = 82;
+constexpr std::string_view PipePrefix = "PIPE:";
+
+// Copies `given` into `pipe.name`, without the "PIPE:" prefix (in any case); `given` itself
+// is turned into upper case on the way.
+void SetPipeName(char (&given)[PipeNameSize], NamedPipe& pipe) {
+    Str0::StrAsg(given, pipe.name);
+    Str1::StrCap(given);
+    if (Str0::StrView(given).starts_with(PipePrefix)) {
+        const std::string rest(Str0::StrView(pipe.name).substr(PipePrefix.size()));
+        Str0::StrAsg(rest, pipe.name);
+    }
+}
+
+} // namespace
+
+void InitPgm() {
+    Str0::StrAsg("", CmdPipeName);
+    Str0::StrAsg("", StatePipeName);
+    Str0::StrAsg("", StatePipe.name);
+    Str0::StrAsg("", CmdPipe.name);
+    StatePipe.pipe = PipeIO::InvalidPipe();
+    CmdPipe.pipe = PipeIO::InvalidPipe();
+    Bump1Accel = {0.0f, 0.0f};
+    Bump2Accel = {0.0f, 0.0f};
+    SledTurn = 0.0f;
+    TurnNumber = 0;
+}
+
+void GetArgs() {
+    DynStr templ;
+    DynStr0::dStrInC(Template, templ);
+    ArgsSupport::ParamsArray entries = nullptr;
+    ArgsSupport::AllocParamsArray(templ, entries);
+    const bool fits = ArgsSupport::ProcessCLI(Template, entries);
+    if (fits) {
+        if (entries[0].given) DynStr0::dStrOut(entries[0].StrParam, CmdPipeName);
+        if (entries[1].given) DynStr0::dStrOut(entries[1].StrParam, StatePipeName);
+    }
+    // Released before the check, so that a failed check leaves nothing behind.
+    ArgsSupport::DisposeParamsArray(templ, entries);
+    DynStr0::dStrDispose(templ);
+    Assertions::Assert(fits, "Bad CLI Params");
+}
+
+void InitPipes() {
+    StatePipe.pipe = PipeIO::InvalidPipe();
+    CmdPipe.pipe = PipeIO::InvalidPipe();
+    SetPipeName(StatePipeName, StatePipe);
+    SetPipeName(CmdPipeName, CmdPipe);
+
+    std::string stateOpenName = std::string(Str0::StrView(StatePipe.name)) + "/8192";
+    if (stateOpenName.size() > OpenNameSize) stateOpenName.resize(OpenNameSize);
+    uint8_t res = PipeIO::OpenFailed;
+    StatePipe.pipe = PipeIO::OpenPipe(stateOpenName, false, res);
+    Assertions::Assert(res == PipeIO::OpenOk, "OpenPipe for read FAIL");
+    PipeIO::SetReadTimeout(StatePipe.pipe, 200);
+
+    CmdPipe.pipe = PipeIO::OpenPipe(CmdPipe.name, true, res);
+    Assertions::Assert(res == PipeIO::OpenOk, "OpenPipe for write FAIL");
+}
+
+void CalcGameMove() {}
+
+void PlayMatch() {
+    while (TurnNumber != -1) {
+        if (Break::TstBreak()) break;
+        PlayerLib::InGameState(StatePipe.pipe, TurnNumber, Pucks, Bumpers, Sleds);
+        if (TurnNumber != -1) {
+            CalcGameMove();
+            PlayerLib::OutGameMove(CmdPipe.pipe, Bump1Accel, Bump2Accel, SledTurn);
+        }
+    }
+}
+
+int Main() {
+    GetArgs();
+    InitPipes();
+    PlayMatch();
+    return 0;
+}
+
+void ShutDown() {
+    if (StatePipe.pipe != PipeIO::InvalidPipe()) PipeIO::ClosePipe(StatePipe.pipe);
+    if (CmdPipe.pipe != PipeIO::InvalidPipe()) PipeIO::ClosePipe(CmdPipe.pipe);
+}
+
+} // namespace Idlebot

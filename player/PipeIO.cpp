@@ -1,0 +1,312 @@
+#include "player/PipeIO.h"
+
+#include "platform/PipeService.h"
+#include "platform/TaskSignals.h"
+#include "support/Assertions.h"
+#include "support/Break.h"
+#include "support/Debugging.h"
+#include "support/DynStr1.h"
+#include "support/DynStr3.h"
+#include "support/Str0.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+
+namespace PipeIO {
+
+namespace Service = platform::PipeService;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Pause between retries of a read that found the end of data while no time-out is set.
+constexpr int32_t DryPauseUs = 20000;
+
+// A report: debugging goes on, then a debug pause shows the message and the value.
+void Report(std::string_view message, int32_t value) {
+    Debugging::DebugOn(0);
+    Debugging::DebugPause(message, value);
+}
+
+int32_t MicrosecondsOf(int64_t milliseconds) {
+    return static_cast<int32_t>(std::clamp<int64_t>(milliseconds * 1000, 0, INT32_MAX));
+}
+
+void Reopen(PipeRec& p) {
+    Service::Close(p.FH);
+    p.FH = Service::Open(Str0::StrView(p.Name), Service::ModeOldFile);
+    Assertions::Assert(p.FH != 0, "Re-Open for read FAIL");
+}
+
+// Refills Buf. `dryUntil` is the end of the time-out window that retries after an end of
+// data share: once the engine has closed its end, the time-out is not restarted by every
+// retry, so a reader whose engine is gone times out within its time-out.
+int32_t ReadBuffered(PipeRec& p, std::optional<Clock::time_point>& dryUntil) {
+    const Clock::time_point started = Clock::now();
+    if (p.Timeout >= 0) {
+        int32_t waitUs = MicrosecondsOf(p.Timeout);
+        if (dryUntil) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(*dryUntil - started);
+            waitUs = static_cast<int32_t>(std::clamp<int64_t>(left.count(), 0, waitUs));
+        }
+        if (Service::WaitForChar(p.FH, waitUs) == 0) {
+            p.TimedOut = true;
+            return -2;
+        }
+    }
+    const int32_t count = Service::Read(p.FH, p.Buf, BufSize);
+    if (count >= 0 && count <= BufSize) p.Buf[count] = '\0';
+    if (count < 0) {
+        Report("ReadBuffered: reopen kludge", count);
+        Reopen(p);
+    } else if (count == 0) {
+        Report("ReadBuffered: ReadCnt 0", 0);
+        if (p.Timeout >= 0) {
+            if (!dryUntil) dryUntil = started + std::chrono::milliseconds(p.Timeout);
+        } else {
+            // No time-out: wait a little (or until data comes) instead of spinning.
+            (void)Service::WaitForChar(p.FH, DryPauseUs);
+        }
+    } else {
+        p.NeedRead = false;
+        p.BufPos = 0;
+        dryUntil.reset();
+    }
+    return count;
+}
+
+// Reads one line, handing each byte but the line feed to `store`.
+template <typename Store>
+bool ReadToLF(Pipe p, Store store) {
+    Assertions::Assert(p != nullptr, "xReadPipeLine() called on InvalidPipe");
+    if (!p->ReadMode) {
+        Debugging::DebugPause("xReadPipeLine(): NOT ReadMode", 0);
+        Assertions::Assert(false, "xReadPipeLine() called on WriteMode pipe");
+    }
+    std::optional<Clock::time_point> dryUntil;
+    for (;;) {
+        if (Break::TstBreak()) {
+            Report("ReadToLF(): TstBreak true", 0);
+            p->ReadCnt = 0;
+            p->NeedRead = true;
+            return false;
+        }
+        if (p->NeedRead) p->ReadCnt = ReadBuffered(*p, dryUntil);
+        if (p->ReadCnt == -2) throw PipeIOTimeOut();
+        if (p->ReadCnt > 0) {
+            bool ended = false;
+            while (!ended && !p->NeedRead) {
+                const char c = p->Buf[p->BufPos];
+                ++p->BufPos;
+                if (p->BufPos >= p->ReadCnt) p->NeedRead = true;
+                if (c == '\n') {
+                    ended = true;
+                } else {
+                    store(c);
+                }
+            }
+            if (ended) return true;
+        }
+    }
+}
+
+} // namespace
+
+void Init() {}
+void Term() {}
+
+Pipe InvalidPipe() {
+    return nullptr;
+}
+
+Pipe OpenPipe(std::span<const char> name, bool write, uint8_t& res) {
+    res = OpenFailed;
+    constexpr size_t PathSize = 134;
+    std::string path = "PIPE:";
+    path += Str0::StrView(name);
+    if (path.size() > PathSize) path.resize(PathSize);
+    for (char& c : path) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    // Name keeps the path for reopening; a longer path would reopen another pipe.
+    if (path.size() > NameSize - 1) {
+        Service::SetIoErr(Service::ErrInvalidName);
+        return nullptr;
+    }
+    const int32_t fh = Service::Open(path, write ? Service::ModeNewFile : Service::ModeOldFile);
+    if (fh == 0) return nullptr;
+    Pipe p = new (std::nothrow) PipeRec;
+    if (p == nullptr) {
+        Service::Close(fh);
+        Service::SetIoErr(Service::ErrNoFreeStore);
+        return nullptr;
+    }
+    p->FH = fh;
+    std::memcpy(p->Name, path.data(), path.size());
+    p->Name[path.size()] = '\0';
+    p->BufPos = 0;
+    p->ReadCnt = 0;
+    p->Timeout = -1;
+    p->NeedRead = true;
+    p->TimedOut = false;
+    p->ReadMode = !write;
+    res = OpenOk;
+    return p;
+}
+
+void SetReadTimeout(Pipe p, int32_t milliseconds) {
+    Assertions::Assert(p != nullptr, "SetReadTimeout on InvalidPipe");
+    p->Timeout = milliseconds < 0 ? -1 : milliseconds;
+    p->TimedOut = false;
+}
+
+bool dReadPipeLine(Pipe p, DynStr& line) {
+    DynStr1::dStrClr(line);
+    return ReadToLF(p, [&line](char c) { DynStr3::dChrCat(c, line); });
+}
+
+bool ReadPipeLine(Pipe p, std::span<char> line) {
+    Assertions::Assert(!line.empty(), "ReadPipeLine: no room");
+    size_t stored = 0;
+    line[0] = '\0';
+    const bool whole = ReadToLF(p, [&](char c) {
+        if (stored + 1 < line.size()) line[stored++] = c;
+    });
+    line[stored] = '\0';
+    return whole;
+}
+
+bool ReadPipe(Pipe p, char& byte) {
+    Assertions::Assert(p != nullptr, "ReadPipe called on InvalidPipe");
+    if (!p->ReadMode) {
+        Debugging::DebugPause("NOT ReadMode", 0);
+        Assertions::Assert(false, "ReadPipe called on WriteMode pipe");
+    }
+    bool ended = false;
+    for (;;) {
+        if (Break::TstBreak()) {
+            Report("ReadPipe: TstBreak true", 0);
+            return false;
+        }
+        if (ended) {
+            // Nothing more will be read: wait for the break, within the time-out if any.
+            if (platform::Wait(platform::BreakSignal, p->Timeout) == 0 && p->Timeout >= 0) {
+                p->TimedOut = true;
+                throw PipeIOTimeOut();
+            }
+            continue;
+        }
+        if (p->Timeout >= 0 && Service::WaitForChar(p->FH, MicrosecondsOf(p->Timeout)) == 0) {
+            p->TimedOut = true;
+            throw PipeIOTimeOut();
+        }
+        const int32_t got = Service::Read(p->FH, &byte, 1);
+        if (got == 1) return true;
+        if (got == 0) {
+            ended = true;
+            continue;
+        }
+        Report("ReadPipe() reopen kludge", got);
+        Reopen(*p);
+    }
+}
+
+bool ChkReadTimedout(Pipe p) {
+    Assertions::Assert(p != nullptr, "ChkReadTimedout on InvalidPipe");
+    const bool was = p->TimedOut;
+    p->TimedOut = false;
+    return was;
+}
+
+bool WritePipe(Pipe p, char byte) {
+    Assertions::Assert(p != nullptr, "WritePipe on InvalidPipe");
+    int32_t written = 0;
+    if (!Break::TstBreak()) written = Service::Write(p->FH, &byte, 1);
+    if (written != 1) {
+        const int32_t err = Service::IoErr();
+        Report("WritePipe: iRes not 1", written);
+        Debugging::DebugPause("ioerr", err);
+    }
+    return written == 1;
+}
+
+bool WriteBufferPipe(Pipe p, std::span<const char> bytes, int32_t n) {
+    Assertions::Assert(p != nullptr, "WriteBufferPipe on InvalidPipe");
+    Assertions::Assert(n >= 0 && static_cast<size_t>(n) <= bytes.size(),
+                       "WriteBufferPipe: count beyond the array");
+    int32_t written = 0;
+    if (!Break::TstBreak()) written = Service::Write(p->FH, bytes.data(), n);
+    if (written != n) {
+        const int32_t err = Service::IoErr();
+        Report("WriteBufferPipe: Write blocked or FAIL", written);
+        Debugging::DebugPause("IoErr", err);
+    }
+    return written == n;
+}
+
+bool WriteStringPipe(Pipe p, std::span<const char> text) {
+    Assertions::Assert(p != nullptr, "WriteStringPipe on InvalidPipe");
+    const int32_t n = static_cast<int32_t>(Str0::StrLen(text));
+    int32_t written = 0;
+    if (!Break::TstBreak()) written = Service::Write(p->FH, text.data(), n);
+    if (written != n) Report("WriteStringPipe: Write blocked or FAIL", written);
+    return written == n;
+}
+
+void FlushPipe(Pipe p) {
+    if (p == nullptr || !p->ReadMode) return;
+    const int32_t previous = Service::SetBlockingMode(p->FH, Service::NonBlockingMode);
+    Assertions::Assert(previous != 0, "SetBlockingMode FAIL");
+    char scratch = 0;
+    while (Service::Read(p->FH, &scratch, 1) == 1) {
+    }
+    if (previous != Service::NonBlockingMode) {
+        Assertions::Assert(Service::SetBlockingMode(p->FH, Service::BlockingMode) != 0,
+                           "SetBlockingMode FAIL");
+    }
+}
+
+void ClosePipe(Pipe& p) {
+    if (p == nullptr) return;
+    FlushPipe(p);
+    Service::Close(p->FH);
+    delete p;
+    p = nullptr;
+}
+
+int32_t RevealPipeFH(Pipe p) {
+    return p == nullptr ? 0 : p->FH;
+}
+
+int32_t ServePipeFH(Pipe& p) {
+    if (p == nullptr) return 0;
+    const int32_t fh = p->FH;
+    delete p;
+    p = nullptr;
+    return fh;
+}
+
+bool IsPipeIOException() {
+    const std::exception_ptr current = std::current_exception();
+    if (!current) return false;
+    try {
+        std::rethrow_exception(current);
+    } catch (const PipeIOTimeOut&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int32_t PipeIOException() {
+    return IsPipeIOException() ? PipeIOTimeOut::Number : -1;
+}
+
+} // namespace PipeIO

@@ -1,0 +1,240 @@
+#include "player/PlayerLib.h"
+
+#include "support/Assertions.h"
+#include "support/Debugging.h"
+#include "support/DynStr0.h"
+#include "support/DynStr2A.h"
+#include "support/DynStr3Policies.h"
+#include "support/Str0.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace PlayerLib {
+
+namespace {
+
+constexpr uint32_t LineCapacity = 2100;
+constexpr uint32_t TokenCapacity = 32;
+constexpr size_t DebugMessageSize = 82;
+
+PipeIO::Pipe InPipe = nullptr;
+DynStr OneLine;
+DynStr token;
+int32_t linePos = 0; // Read position in OneLine; every new line starts at 0.
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads the next line of the state pipe into OneLine.
+void NxtLine() {
+    Assertions::Assert(InPipe != nullptr, "NxtLine?");
+    Assertions::Assert(PipeIO::dReadPipeLine(InPipe, OneLine), "NxtLine?");
+    linePos = 0;
+}
+
+// The next token of the current line; empty at the end of the line.
+std::string_view NextToken() {
+    DynStr2A::dNextToken(OneLine, WhiteSpaceDelims, token, linePos);
+    return token.view();
+}
+
+int32_t ReadInt() {
+    int32_t value = 0;
+    Assertions::Assert(ParseInt(NextToken(), value), "ReadInt?");
+    return value;
+}
+
+float ReadReal() {
+    float value = 0.0f;
+    Assertions::Assert(ParseReal(NextToken(), value), "ReadReal?");
+    return value;
+}
+
+Point ReadPoint() {
+    Point p;
+    Assertions::Assert(ParseReal(NextToken(), p.x), "Vec[X]?");
+    Assertions::Assert(ParseReal(NextToken(), p.y), "Vec[Y]?");
+    return p;
+}
+
+Color ReadColor() {
+    const std::string_view t = NextToken();
+    if (t == "0") return Color::Red;
+    if (t == "1") return Color::Blue;
+    if (t == "2") return Color::Neutral;
+    Assertions::Assert(false, "color?");
+    return Color::Neutral;
+}
+
+std::string Cut(std::string text, size_t size) {
+    if (text.size() > size) text.resize(size);
+    return text;
+}
+
+} // namespace
+
+void Init() {
+    DynStr3Policies::SetEmbeddedDynStrPolicy(DynStr3Policies::ExpectedRangePolicy,
+                                             DynStr3Policies::NoShrink, LineCapacity, LineCapacity,
+                                             0);
+    DynStr0::dStrCreate(OneLine, LineCapacity);
+    DynStr0::dStrCreate(token, TokenCapacity);
+    InPipe = nullptr;
+    linePos = 0;
+}
+
+void Term() {
+    DynStr0::dStrDispose(OneLine);
+    DynStr0::dStrDispose(token);
+    InPipe = nullptr;
+}
+
+bool ParseInt(std::string_view t, int32_t& value) {
+    if (!t.empty() && t.front() == '+') {
+        t.remove_prefix(1);
+        if (!t.empty() && !IsDigit(t.front())) return false; // "+-5" is no number.
+    }
+    if (t.empty()) return false;
+    int32_t parsed = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), parsed);
+    if (ec != std::errc{} || end != t.data() + t.size()) return false;
+    value = parsed;
+    return true;
+}
+
+bool ParseReal(std::string_view t, float& value) {
+    // sign? digits+ ( "." digits* )? ( [eE] sign? digits+ )?
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    const size_t intStart = i;
+    while (i < t.size() && IsDigit(t[i])) ++i;
+    if (i == intStart) return false;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && IsDigit(t[i])) ++i;
+    }
+    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+        ++i;
+        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+        const size_t expStart = i;
+        while (i < t.size() && IsDigit(t[i])) ++i;
+        if (i == expStart) return false;
+    }
+    if (i != t.size()) return false;
+
+    // The grammar is checked; strtod (the C locale is never changed) does the rounding.
+    const std::string text(t);
+    errno = 0;
+    const double parsed = std::strtod(text.c_str(), nullptr);
+    // A value beyond the range of a 32-bit real is refused rather than stored as infinity.
+    if (!std::isfinite(parsed) || std::fabs(parsed) > FLT_MAX) return false;
+    value = static_cast<float>(parsed);
+    return true;
+}
+
+std::string FormatReal(float value, int decimals) {
+    char text[64];
+    const double v = value == 0.0f ? 0.0 : static_cast<double>(value); // No "-0.00" for -0.
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return text;
+}
+
+void InGameState(PipeIO::Pipe statePipe, int32_t& turnNum, PlayerPucks& pucks,
+                 PlayerBumpers& bumpers, PlayerSleds& sleds) {
+    InPipe = statePipe;
+    NxtLine();
+    turnNum = ReadInt();
+    Debugging::DebugPause(OneLine.view(), linePos);
+    Debugging::DebugPause(token.view(), static_cast<int32_t>(token.length));
+    Debugging::DebugPause("Player LIB: TurnNum", turnNum);
+
+    NxtLine();
+    Assertions::Assert(ReadInt() == VantorSpecs::NumPucks, "NumPucksSent?");
+    for (PlayerPuck& puck : pucks) ReadPuck(puck);
+
+    NxtLine();
+    Assertions::Assert(ReadInt() == VantorSpecs::NumBumpers, "NumBumpersSent?");
+    for (PlayerBumper& bumper : bumpers) ReadBumper(bumper);
+
+    NxtLine();
+    Assertions::Assert(ReadInt() == VantorSpecs::NumSleds, "NumSledsSent?");
+    for (PlayerSled& sled : sleds) ReadSled(sled);
+}
+
+void ReadPuck(PlayerPuck& puck) {
+    NxtLine();
+    puck.pos = ReadPoint();
+    puck.vel = ReadPoint();
+    puck.color = ReadColor();
+}
+
+void ReadBumper(PlayerBumper& bumper) {
+    NxtLine();
+    bumper.pos = ReadPoint();
+    bumper.vel = ReadPoint();
+}
+
+void ReadSled(PlayerSled& sled) {
+    NxtLine();
+    sled.pos = ReadPoint();
+    sled.dir = ReadReal();
+    NxtLine();
+    const int32_t count = ReadInt();
+    // More points than the trail holds: the first TrailSize are kept, the rest ignored.
+    sled.trailNumPoints = std::min<int32_t>(count, VantorSpecs::TrailSize);
+    for (int32_t i = 0; i < sled.trailNumPoints; ++i)
+        sled.trail[static_cast<size_t>(i)] = ReadPoint();
+}
+
+void OutGameMove(PipeIO::Pipe cmdPipe, const Point& bump1Accel, const Point& bump2Accel,
+                 float sledTurn) {
+    WritePoint(cmdPipe, bump1Accel);
+    WriteString(cmdPipe, " ");
+    WritePoint(cmdPipe, bump2Accel);
+    WriteString(cmdPipe, " ");
+    WriteReal(cmdPipe, sledTurn);
+    WriteLn(cmdPipe);
+}
+
+void WriteLn(PipeIO::Pipe p) {
+    Assertions::Assert(PipeIO::WritePipe(p, '\n'), "WriteLn FAIL");
+}
+
+void WriteString(PipeIO::Pipe p, std::span<const char> text) {
+    Assertions::Assert(PipeIO::WriteStringPipe(p, text), "WriteString FAIL");
+}
+
+void WriteInt(PipeIO::Pipe p, int32_t value) {
+    WriteString(p, std::to_string(value));
+}
+
+void WriteReal(PipeIO::Pipe p, float value) {
+    WriteString(p, FormatReal(value, 2));
+}
+
+void WritePoint(PipeIO::Pipe p, const Point& point) {
+    WriteReal(p, point.x);
+    WriteString(p, " ");
+    WriteReal(p, point.y);
+}
+
+void DebugReal(std::span<const char> text, float value, int32_t n) {
+    const std::string message = std::string(Str0::StrView(text)) + " " + FormatReal(value, 2);
+    Debugging::DebugPause(Cut(message, DebugMessageSize), n);
+}
+
+void DebugReal2(std::span<const char> text, float value1, float value2, int32_t n) {
+    const std::string message = std::string(Str0::StrView(text)) + " " + FormatReal(value1, 3) +
+                                "," + FormatReal(value2, 3);
+    Debugging::DebugPause(Cut(message, DebugMessageSize), n);
+}
+
+} // namespace PlayerLib

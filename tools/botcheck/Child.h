@@ -1,0 +1,47 @@
+#pragma once
+// The player process that botcheck starts, watches and, when it will not end, stops.
+// This test tool starts processes itself; the programs of the system never do.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Botcheck {
+
+class Child {
+  public:
+    Child() = default;
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child(); // Stops a child that is still running.
+
+    // Starts the command (searched on PATH when it holds no "/"). FALSE when it could not
+    // be started; a command that cannot be executed ends with status 127.
+    bool Spawn(const std::vector<std::string>& command);
+    // Starts a copy of this process that runs `body` and ends with its result.
+    bool Spawn(const std::function<int()>& body);
+
+    // TRUE once the child has ended (looks without waiting).
+    bool Ended();
+    // Waits at most `milliseconds` for the child to end; TRUE when it has.
+    bool WaitFor(int milliseconds);
+    // Ends the child by force (SIGKILL) and collects it.
+    void Kill();
+
+    bool started() const { return pid_ > 0; }
+    // The exit status after a normal end, -1 otherwise.
+    int exitStatus() const { return exitStatus_; }
+    // The signal that ended the child, 0 if none.
+    int termSignal() const { return termSignal_; }
+    // "exit status N", "killed by signal N", or "running".
+    std::string StatusText() const;
+
+  private:
+    void Collect(int status);
+    int pid_ = -1;
+    bool ended_ = false;
+    int exitStatus_ = -1;
+    int termSignal_ = 0;
+};
+
+} // namespace Botcheck

@@ -1,0 +1,155 @@
+#include "tools/botcheck/Cli.h"
+
+#include "tools/botcheck/Engine.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace Botcheck {
+
+namespace {
+
+constexpr const char* Usage =
+    "usage: botcheck [options] [--] PLAYER [ARGS...]\n"
+    "Runs PLAYER as one side of a match against a test engine and checks that it keeps\n"
+    "the engine contract. PLAYER gets \"-cp CMD -sp STATE\" appended to its arguments.\n"
+    "  --trace FILE          state messages from the snapshots of FILE (default: a\n"
+    "                        built-in synthetic match)\n"
+    "  --turns N             turns before the -1 message (default 20)\n"
+    "  --cmd-name NAME       command pipe name given to the player (default cmd)\n"
+    "  --state-name NAME     state pipe name given to the player (default state)\n"
+    "  --prefix              give the names as PIPE:NAME\n"
+    "  --no-names            give the player no pipe names at all\n"
+    "  --limit-ms N          answer time limit (default 200)\n"
+    "  --grace-ms N          how long a late answer is still awaited (default 2000)\n"
+    "  --start-ms N          how long the player may take to open its pipes (default 5000)\n"
+    "  --exit-ms N           how long the player may take to end (default 3000)\n"
+    "  --dump-moves          print every move line received\n"
+    "  --lenient-moves       accept moves with runs of blanks (right-aligned fields)\n"
+    "  --turn-line K:TEXT    the first line of message K is TEXT (for example 17 5 6)\n"
+    "  --color-token K:TOK   puck 0 of message K has the colour token TOK\n"
+    "  --silent-after N      after N answered turns send nothing more\n"
+    "  --die-at K            die (close both pipes) in the middle of message K\n"
+    "Exit status: 0 when the player kept the contract, 1 when not, 2 for a bad command line.\n";
+
+bool ToInt(std::string_view text, int& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc{} && end == text.data() + text.size();
+}
+
+bool NumberedText(std::string_view text, std::map<int, std::string>& into) {
+    const size_t colon = text.find(':');
+    int k = 0;
+    if (colon == std::string_view::npos || !ToInt(text.substr(0, colon), k) || k < 1) return false;
+    into[k] = std::string(text.substr(colon + 1));
+    return true;
+}
+
+} // namespace
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options,
+                  std::vector<std::string>& command, std::string& error) {
+    size_t i = 0;
+    const auto value = [&](std::string& out) {
+        if (i + 1 >= args.size()) {
+            error = args[i] + " needs a value";
+            return false;
+        }
+        out = args[++i];
+        return true;
+    };
+    const auto number = [&](int& out, int least) {
+        std::string text;
+        if (!value(text)) return false;
+        if (!ToInt(text, out) || out < least) {
+            error = args[i - 1] + " needs a number of at least " + std::to_string(least);
+            return false;
+        }
+        return true;
+    };
+    for (; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        std::string text;
+        bool ok = true;
+        if (a == "--") {
+            ++i;
+            break;
+        } else if (a.empty() || a[0] != '-') {
+            break;
+        } else if (a == "--trace") {
+            ok = value(options.tracePath);
+        } else if (a == "--turns") {
+            ok = number(options.turns, 0);
+        } else if (a == "--cmd-name") {
+            ok = value(options.cmdName);
+        } else if (a == "--state-name") {
+            ok = value(options.stateName);
+        } else if (a == "--prefix") {
+            options.prefix = true;
+        } else if (a == "--no-names") {
+            options.giveNames = false;
+        } else if (a == "--limit-ms") {
+            ok = number(options.limitMs, 1);
+        } else if (a == "--grace-ms") {
+            ok = number(options.graceMs, 1);
+        } else if (a == "--start-ms") {
+            ok = number(options.startMs, 1);
+        } else if (a == "--exit-ms") {
+            ok = number(options.exitMs, 1);
+        } else if (a == "--dump-moves") {
+            options.dumpMoves = true;
+        } else if (a == "--lenient-moves") {
+            options.lenientMoves = true;
+        } else if (a == "--turn-line") {
+            ok = value(text) && NumberedText(text, options.turnLines);
+            if (!ok && error.empty()) error = "--turn-line wants K:TEXT";
+        } else if (a == "--color-token") {
+            ok = value(text) && NumberedText(text, options.colorTokens);
+            if (!ok && error.empty()) error = "--color-token wants K:TOKEN";
+        } else if (a == "--silent-after") {
+            ok = number(options.silentAfter, 0);
+        } else if (a == "--die-at") {
+            ok = number(options.dieAt, 1);
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+        if (!ok) return false;
+    }
+    command.assign(args.begin() + static_cast<std::ptrdiff_t>(std::min(i, args.size())),
+                   args.end());
+    if (command.empty()) {
+        error = "no player command";
+        return false;
+    }
+    // The pipe names must reach the player as single command-line items.
+    for (const std::string* name : {&options.cmdName, &options.stateName}) {
+        if (name->empty() || name->find_first_of(" \t\n/") != std::string::npos) {
+            error = "pipe names must be non-empty and hold no blank or \"/\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+int Main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    Options options;
+    std::vector<std::string> command;
+    std::string error;
+    if (!ParseOptions(args, options, command, error)) {
+        std::fprintf(stderr, "botcheck: %s\n%s", error.c_str(), Usage);
+        return 2;
+    }
+    Engine engine(options);
+    const Report& report = engine.Run(command);
+    std::fputs(report.Text().c_str(), stdout);
+    std::fflush(stdout);
+    return report.Passed() ? 0 : 1;
+}
+
+} // namespace Botcheck

@@ -1,0 +1,445 @@
+#include "tools/botcheck/Engine.h"
+
+#include "platform/PipeService.h"
+#include "tools/botcheck/TraceSource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace Botcheck {
+
+namespace Service = platform::PipeService;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Slices in which long waits look after the player.
+constexpr int SliceUs = 2000;
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+// The FIFO a player opens for a name given on its command line: the prefix and the
+// options go, the rest is upper-cased.
+std::string FifoPath(std::string name) {
+    if (Upper(name.substr(0, 5)) == "PIPE:") name = name.substr(5);
+    return "PIPE:" + Upper(name);
+}
+
+std::string Shown(const std::string& line) {
+    std::string out;
+    for (char c : line) {
+        if (c == '\r') {
+            out += "\\r";
+        } else if (static_cast<unsigned char>(c) < 32) {
+            out += '?';
+        } else {
+            out += c;
+        }
+    }
+    return out.size() > 120 ? out.substr(0, 120) + "..." : out;
+}
+
+} // namespace
+
+// ---- Report ----
+
+double Report::Percentile(double fraction) const {
+    if (latenciesMs.empty()) return 0.0;
+    std::vector<double> sorted = latenciesMs;
+    std::sort(sorted.begin(), sorted.end());
+    const double rank = fraction * static_cast<double>(sorted.size() - 1);
+    const size_t low = static_cast<size_t>(std::floor(rank));
+    const size_t high = std::min(sorted.size() - 1, low + 1);
+    const double weight = rank - static_cast<double>(low);
+    return sorted[low] * (1.0 - weight) + sorted[high] * weight;
+}
+
+double Report::MaxLatency() const {
+    return latenciesMs.empty() ? 0.0 : *std::max_element(latenciesMs.begin(), latenciesMs.end());
+}
+
+bool Report::Passed() const {
+    return violations.empty() && (faultInjected || playerExitStatus == 0);
+}
+
+std::string Report::Text() const {
+    std::ostringstream out;
+    char line[160];
+    out << "turns: " << turnsPlayed << "\n";
+    out << "messages: " << messagesSent << "\n";
+    out << "moves: " << movesReceived << "\n";
+    std::snprintf(line, sizeof line, "latency: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                  Percentile(0.5), Percentile(0.99), MaxLatency());
+    out << line;
+    for (const std::string& v : violations) out << "violation: " << v << "\n";
+    out << "player: " << playerStatus << "\n";
+    out << "result: " << (Passed() ? "PASS" : "FAIL") << "\n";
+    return out.str();
+}
+
+// ---- Engine ----
+
+Engine::Engine(Options options)
+    : options_(std::move(options)), current_(std::make_unique<VantorSpecs::Snapshot>()),
+      previous_(std::make_unique<VantorSpecs::Snapshot>()) {
+    report_.faultInjected = options_.silentAfter >= 0 || options_.dieAt >= 0;
+}
+
+Engine::~Engine() {
+    ClosePipes();
+    if (child_.started() && !child_.Ended()) child_.Kill();
+    if (!dir_.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+}
+
+void Engine::Violation(const std::string& text) {
+    report_.violations.push_back(text);
+}
+
+void Engine::ClosePipes() {
+    if (statePipe_ != 0) Service::Close(statePipe_);
+    if (cmdPipe_ != 0) Service::Close(cmdPipe_);
+    statePipe_ = 0;
+    cmdPipe_ = 0;
+}
+
+bool Engine::PrepareDirectory() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/botcheck-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        Violation("engine: cannot make its pipe directory");
+        return false;
+    }
+    dir_ = pattern;
+    // The player and this engine both find their pipes there.
+    setenv("VANTOR_PIPE_DIR", dir_.c_str(), 1);
+    return true;
+}
+
+bool Engine::Start(std::vector<std::string> command) {
+    if (!PrepareDirectory()) return false;
+    if (options_.giveNames) {
+        const std::string prefix = options_.prefix ? "PIPE:" : "";
+        command.insert(command.end(),
+                       {"-cp", prefix + options_.cmdName, "-sp", prefix + options_.stateName});
+    }
+    if (!child_.Spawn(command)) {
+        Violation("engine: cannot start the player");
+        return false;
+    }
+    return Connect();
+}
+
+bool Engine::Start(const std::function<int(const std::string&, const std::string&)>& player) {
+    if (!PrepareDirectory()) return false;
+    const std::string cmd = options_.cmdName, state = options_.stateName;
+    if (!child_.Spawn([&player, cmd, state] { return player(cmd, state); })) {
+        Violation("engine: cannot start the player");
+        return false;
+    }
+    return Connect();
+}
+
+bool Engine::Connect() {
+    if (options_.tracePath.empty()) {
+        source_ = SyntheticMatch();
+    } else {
+        std::string error;
+        source_ = TraceSource(options_.tracePath, error);
+        if (!source_) {
+            Violation("engine: " + error);
+            stopped_ = true;
+            return false;
+        }
+    }
+    // The player opens its state pipe first; the engine's write open succeeds once it has.
+    const Clock::time_point start = Clock::now();
+    const int32_t bound = Service::OpenBound();
+    Service::SetOpenBound(20);
+    while (statePipe_ == 0) {
+        statePipe_ = Service::Open(FifoPath(options_.stateName), Service::ModeNewFile);
+        if (statePipe_ != 0) break;
+        if (Service::IoErr() != Service::ErrNoPeer) {
+            Violation("engine: cannot open the state pipe: " +
+                      Service::IoErrText(Service::IoErr()));
+            break;
+        }
+        if (child_.Ended()) {
+            Violation("player ended before opening its state pipe");
+            break;
+        }
+        if (MsSince(start) > options_.startMs) {
+            Violation("player did not open its state pipe within " +
+                      std::to_string(options_.startMs) + " ms");
+            break;
+        }
+    }
+    Service::SetOpenBound(bound);
+    if (statePipe_ == 0) {
+        stopped_ = true;
+        return false;
+    }
+    cmdPipe_ = Service::Open(FifoPath(options_.cmdName), Service::ModeOldFile);
+    if (cmdPipe_ == 0) {
+        Violation("engine: cannot open the command pipe: " + Service::IoErrText(Service::IoErr()));
+        stopped_ = true;
+        return false;
+    }
+    // The engine never blocks: both ends are non-blocking and every wait is a bounded poll.
+    if (Service::SetBlockingMode(statePipe_, Service::NonBlockingMode) == 0 ||
+        Service::SetBlockingMode(cmdPipe_, Service::NonBlockingMode) == 0) {
+        Violation("engine: cannot make its pipes non-blocking");
+        stopped_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool Engine::NextSnapshot() {
+    if (sourceEnded_) return false;
+    std::swap(current_, previous_);
+    havePrevious_ = snapshotsLoaded_ > 0;
+    if (!source_(*current_)) {
+        std::swap(current_, previous_);
+        havePrevious_ = snapshotsLoaded_ > 1;
+        sourceEnded_ = true;
+        return false;
+    }
+    ++snapshotsLoaded_;
+    return true;
+}
+
+bool Engine::SendMessage(const std::string& message, bool mayFail) {
+    const Clock::time_point start = Clock::now();
+    size_t done = 0;
+    while (done < message.size()) {
+        // The answer's latency counts from the write that completes the message: a fast
+        // player may answer before that write has returned.
+        lastWriteStart_ = Clock::now();
+        const int32_t put = Service::Write(statePipe_, message.data() + done,
+                                           static_cast<int32_t>(message.size() - done));
+        if (put > 0) done += static_cast<size_t>(put);
+        if (done == message.size()) break;
+        if (put <= 0 && Service::IoErr() != Service::ErrWouldBlock) {
+            if (!mayFail)
+                Violation("player closed its state pipe during message " +
+                          std::to_string(messageNumber_));
+            return false;
+        }
+        if (MsSince(start) > options_.graceMs) {
+            if (!mayFail)
+                Violation("player stopped reading during message " +
+                          std::to_string(messageNumber_));
+            return false;
+        }
+        if (child_.Ended()) {
+            if (!mayFail)
+                Violation("player died during message " + std::to_string(messageNumber_) + " (" +
+                          child_.StatusText() + ")");
+            return false;
+        }
+        (void)Service::WaitForWrite(statePipe_, SliceUs);
+    }
+    ++report_.messagesSent;
+    return true;
+}
+
+bool Engine::ReceiveMove(int turn) {
+    const Clock::time_point sent = lastWriteStart_;
+    const std::string where = "turn " + std::to_string(turn);
+    for (;;) {
+        const size_t lf = pending_.find('\n');
+        if (lf != std::string::npos) {
+            lastLatencyMs_ = MsSince(sent);
+            const std::string line = pending_.substr(0, lf);
+            pending_.erase(0, lf + 1);
+            ++report_.movesReceived;
+            report_.latenciesMs.push_back(lastLatencyMs_);
+            report_.moves.push_back(line);
+            if (options_.dumpMoves) std::printf("move %d: %s\n", turn, Shown(line).c_str());
+            std::string why;
+            if (!CheckMoveLine(line, options_.lenientMoves, why))
+                Violation(where + ": malformed answer \"" + Shown(line) + "\": " + why);
+            if (lastLatencyMs_ > options_.limitMs) {
+                char text[96];
+                std::snprintf(text, sizeof text, ": late answer (%.1f ms, limit %d ms)",
+                              lastLatencyMs_, options_.limitMs);
+                Violation(where + text);
+            }
+            // Anything after the line cannot belong to this turn.
+            if (!pending_.empty()) {
+                Violation(where + ": more than one line answered (\"" + Shown(pending_) + "\")");
+                pending_.clear();
+            }
+            return true;
+        }
+        char buffer[512];
+        const int32_t got = Service::Read(cmdPipe_, buffer, sizeof buffer);
+        if (got > 0) {
+            pending_.append(buffer, static_cast<size_t>(got));
+            continue;
+        }
+        if (child_.Ended()) {
+            Violation("player died before answering " + where + " (" + child_.StatusText() + ")");
+            return false;
+        }
+        if (MsSince(sent) > options_.graceMs) {
+            Violation(where + ": missing answer (nothing within " +
+                      std::to_string(options_.graceMs) + " ms)");
+            return false;
+        }
+        (void)Service::WaitForChar(cmdPipe_, SliceUs);
+    }
+}
+
+void Engine::DrainUnasked() {
+    char buffer[512];
+    int32_t got;
+    while ((got = Service::Read(cmdPipe_, buffer, sizeof buffer)) > 0)
+        pending_.append(buffer, static_cast<size_t>(got));
+    if (!pending_.empty()) {
+        Violation("answer without a state message before message " +
+                  std::to_string(messageNumber_ + 1) + ": \"" + Shown(pending_) + "\"");
+        pending_.clear();
+    }
+}
+
+bool Engine::PlayTurn() {
+    if (stopped_ || finished_) return false;
+    if (options_.silentAfter >= 0 && report_.movesReceived >= options_.silentAfter) {
+        // The engine goes silent: nothing more is sent, the player must end by itself.
+        stopped_ = true;
+        WaitForEnd(false);
+        return false;
+    }
+    DrainUnasked();
+    if (!NextSnapshot()) return false;
+    ++messageNumber_;
+    const int n = messageNumber_;
+    MessageTweaks tweaks;
+    if (auto it = options_.turnLines.find(n); it != options_.turnLines.end())
+        tweaks.turnLine = it->second;
+    if (auto it = options_.colorTokens.find(n); it != options_.colorTokens.end())
+        tweaks.colorToken = it->second;
+    const int32_t turn = tweaks.turnLine ? TurnOfLine(*tweaks.turnLine).value_or(n) : n;
+    const std::string message =
+        StateMessage(turn, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
+
+    if (n == options_.dieAt) {
+        // The engine dies in the middle of the message: half of it, then both pipes close.
+        size_t cut = 0;
+        for (int lines = 0; lines < StateMessageLines / 2; ++lines)
+            cut = message.find('\n', cut) + 1;
+        (void)SendMessage(message.substr(0, cut + 7), true);
+        --report_.messagesSent; // Not a complete message.
+        ClosePipes();
+        stopped_ = true;
+        WaitForEnd(false);
+        return false;
+    }
+    if (!SendMessage(message, false)) {
+        stopped_ = true;
+        return false;
+    }
+    if (turn == -1) {
+        // A chosen -1 ends the match here.
+        finished_ = true;
+        WaitForEnd(true);
+        return false;
+    }
+    ++report_.turnsPlayed;
+    if (!ReceiveMove(turn)) {
+        stopped_ = true;
+        return false;
+    }
+    return true;
+}
+
+void Engine::Finish() {
+    if (finished_) return;
+    finished_ = true;
+    if (stopped_ || statePipe_ == 0) {
+        WaitForEnd(false);
+        return;
+    }
+    DrainUnasked();
+    if (snapshotsLoaded_ == 0)
+        (void)NextSnapshot(); // A match of no turns still sends a full state.
+    ++messageNumber_;
+    MessageTweaks tweaks;
+    if (auto it = options_.colorTokens.find(messageNumber_); it != options_.colorTokens.end())
+        tweaks.colorToken = it->second;
+    const std::string message =
+        StateMessage(-1, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
+    if (!SendMessage(message, false)) {
+        WaitForEnd(false);
+        return;
+    }
+    WaitForEnd(true);
+}
+
+void Engine::WaitForEnd(bool expectAnswerless) {
+    const Clock::time_point start = Clock::now();
+    while (!child_.Ended()) {
+        if (cmdPipe_ != 0) {
+            char buffer[256];
+            const int32_t got = Service::Read(cmdPipe_, buffer, sizeof buffer);
+            if (got > 0) pending_.append(buffer, static_cast<size_t>(got));
+        }
+        if (MsSince(start) > options_.exitMs) break;
+        if (cmdPipe_ != 0) {
+            (void)Service::WaitForChar(cmdPipe_, SliceUs);
+        } else {
+            (void)child_.WaitFor(SliceUs / 1000);
+        }
+    }
+    if (cmdPipe_ != 0) {
+        char buffer[256];
+        int32_t got;
+        while ((got = Service::Read(cmdPipe_, buffer, sizeof buffer)) > 0)
+            pending_.append(buffer, static_cast<size_t>(got));
+    }
+    if (expectAnswerless && !pending_.empty())
+        Violation("answer to the -1 message: \"" + Shown(pending_) + "\"");
+    pending_.clear();
+    if (!child_.Ended()) {
+        Violation("player did not end within " + std::to_string(options_.exitMs) + " ms" +
+                  (expectAnswerless ? " after the -1 message" : ""));
+        child_.Kill();
+    } else if (expectAnswerless && child_.exitStatus() != 0) {
+        Violation("player ended with " + child_.StatusText() + " after the -1 message");
+    }
+    report_.playerStatus = child_.StatusText();
+    report_.playerExitStatus = child_.exitStatus();
+    ClosePipes();
+}
+
+const Report& Engine::Run(std::vector<std::string> command) {
+    if (Start(std::move(command))) {
+        for (int i = 0; i < options_.turns; ++i) {
+            if (!PlayTurn()) break;
+        }
+    }
+    Finish();
+    return report_;
+}
+
+} // namespace Botcheck

@@ -1,0 +1,120 @@
+#pragma once
+// botcheck's engine side: a test engine that keeps the engine's part of the contract with
+// a player and checks the player's part. It makes a pipe directory of its own, starts the
+// player with the items -cp and -sp and the two pipe names, writes one state message per
+// turn, reads and checks each move (form, and the time limit), ends with the -1 message
+// and collects the player's exit status. Every wait is bounded.
+
+#include "tools/botcheck/Child.h"
+#include "tools/botcheck/Messages.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Botcheck {
+
+struct Options {
+    std::string tracePath;       // snapshots from this trace file; empty: the synthetic match
+    int turns = 20;              // turns before the -1 message (fewer when the trace ends)
+    std::string cmdName = "cmd"; // pipe names given to the player
+    std::string stateName = "state";
+    bool prefix = false;                    // give the names as "PIPE:<name>"
+    bool giveNames = true;                  // add "-cp <cmd> -sp <state>" to the player's command
+    int limitMs = 200;                      // an answer later than this is a violation
+    int graceMs = 2000;                     // how long a late answer is still waited for
+    int startMs = 5000;                     // how long the player may take to open its pipes
+    int exitMs = 3000;                      // how long the player may take to end when it should
+    bool dumpMoves = false;                 // print every move line received
+    bool lenientMoves = false;              // accept runs of blanks around the fields of a move
+    std::map<int, std::string> turnLines;   // message number (from 1) -> its first line
+    std::map<int, std::string> colorTokens; // message number -> colour token of puck 0
+    int silentAfter = -1; // after this many answered turns the engine sends nothing more
+    int dieAt = -1;       // message number during which the engine dies (closes its pipes)
+};
+
+struct Report {
+    int messagesSent = 0;  // state messages sent completely, the -1 message included
+    int turnsPlayed = 0;   // of those, the ones that asked for a move
+    int movesReceived = 0; // well-formed or not
+    std::vector<double> latenciesMs;
+    std::vector<std::string> moves;
+    std::vector<std::string> violations;
+    std::string playerStatus = "not started";
+    int playerExitStatus = -1; // -1 when the player did not end normally
+    bool faultInjected = false;
+
+    double Percentile(double fraction) const; // of latenciesMs; 0 when empty
+    double MaxLatency() const;
+    // TRUE when the player kept the contract.
+    bool Passed() const;
+    // The text botcheck prints.
+    std::string Text() const;
+};
+
+class Engine {
+  public:
+    explicit Engine(Options options);
+    ~Engine(); // Stops the player if needed and removes the pipe directory.
+
+    // Prepares the pipe directory, starts the player and opens both pipes. FALSE (with the
+    // reason among the violations) when the player did not connect.
+    bool Start(std::vector<std::string> command);
+    // The same with a player that is a function run in a child process; it gets the
+    // pipe names as they would appear on a command line.
+    bool Start(
+        const std::function<int(const std::string& cmdName, const std::string& stateName)>& player);
+
+    // One turn: the next state message, then the move. FALSE when the match cannot go on
+    // (the player died, stopped answering, or a fault was injected).
+    bool PlayTurn();
+    // The final -1 message, then the player's end.
+    void Finish();
+    // Start, the turns of the options, Finish.
+    const Report& Run(std::vector<std::string> command);
+
+    const Report& report() const { return report_; }
+    const std::string& pipeDirectory() const { return dir_; }
+    // The latency of the last turn, in milliseconds.
+    double lastLatencyMs() const { return lastLatencyMs_; }
+
+  private:
+    bool PrepareDirectory();
+    bool Connect();
+    bool NextSnapshot();
+    bool SendMessage(const std::string& message, bool mayFail);
+    bool ReceiveMove(int turn);
+    void DrainUnasked();
+    void WaitForEnd(bool expectAnswerless);
+    void Violation(const std::string& text);
+    void ClosePipes();
+
+    Options options_;
+    Report report_;
+    Child child_;
+    std::string dir_;
+    int32_t statePipe_ = 0;
+    int32_t cmdPipe_ = 0;
+    SnapshotSource source_;
+    std::unique_ptr<VantorSpecs::Snapshot> current_;
+    std::unique_ptr<VantorSpecs::Snapshot> previous_;
+    bool havePrevious_ = false;
+    int snapshotsLoaded_ = 0;
+    bool sourceEnded_ = false;
+    int messageNumber_ = 0;
+    bool stopped_ = false;
+    bool finished_ = false;
+    std::string pending_; // bytes of the command pipe not yet part of a move
+    double lastLatencyMs_ = 0.0;
+    std::chrono::steady_clock::time_point lastWriteStart_;
+};
+
+// Parses botcheck's command line, runs the match and prints the report; returns the exit
+// status (0 only when the player kept the contract, 2 for a bad command line).
+int Main(int argc, char** argv);
+
+} // namespace Botcheck

@@ -1,0 +1,46 @@
+#pragma once
+// The engine's side of the messages: the 124-line state message built from a snapshot
+// (velocities from the previous snapshot), the synthetic match used when no trace file is
+// given, and the check of a move line's form.
+
+#include "model/VantorSpecs.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Botcheck {
+
+constexpr int StateMessageLines = 124;
+
+// Where the snapshots come from: each call fills the next one, FALSE at the end.
+using SnapshotSource = std::function<bool(VantorSpecs::Snapshot&)>;
+
+// A synthetic match without end: pucks circling on a grid, bumpers sliding, two sleds with
+// full trails (so messages have their largest size). Snapshot t is at t * 40 ms.
+SnapshotSource SyntheticMatch();
+
+// Changes applied to one message, for testing players against odd input.
+struct MessageTweaks {
+    std::optional<std::string> turnLine;   // replaces the whole first line
+    std::optional<std::string> colorToken; // replaces the colour token of puck 0
+};
+
+// Builds the state message for `turn` from the current snapshot and the previous one (the
+// velocities are the change of position per second between them; zero without a
+// previous snapshot). Every line ends with a line feed.
+std::string StateMessage(int32_t turn, const VantorSpecs::Snapshot& current,
+                         const VantorSpecs::Snapshot* previous, const MessageTweaks& tweaks = {});
+
+// The turn number a message's first line carries (its first token), if it is a number.
+std::optional<int32_t> TurnOfLine(std::string_view line);
+
+// TRUE when `line` (without its line feed) is a well-formed move: five reals, each with an
+// optional minus sign, at least one digit, a point and exactly two digits, separated by
+// single blanks. `lenient` also accepts leading blanks and runs of blanks between the
+// fields (right-aligned numbers). `why` tells what is wrong otherwise.
+bool CheckMoveLine(std::string_view line, bool lenient, std::string& why);
+
+} // namespace Botcheck

@@ -1,0 +1,15 @@
+#pragma once
+// Snapshots read from a trace file, for the engine's state messages.
+
+#include "tools/botcheck/Messages.h"
+
+#include <string>
+
+namespace Botcheck {
+
+// A source over the trace file's snapshots, in order. An empty source (with `error` set)
+// when the file cannot be opened. A malformed snapshot ends the source early with a
+// message on the error output.
+SnapshotSource TraceSource(const std::string& path, std::string& error);
+
+} // namespace Botcheck
