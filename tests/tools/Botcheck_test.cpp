@@ -1,0 +1,307 @@
+#include "tools/botcheck/Cli.h"
+#include "tools/botcheck/Engine.h"
+#include "tools/botcheck/Messages.h"
+
+#include "platform/PipeService.h"
+#include "player/PlayerLib.h"
+#include "support/DynStr3Policies.h"
+
+#include <chrono>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace Service = platform::PipeService;
+using namespace Botcheck;
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// What a test player does wrong, if anything.
+struct Behaviour {
+    int lateTurn = -1; // answers this turn after `lateMs`
+    int lateMs = 0;
+    bool malformed = false; // answers "0 0 0 0 0"
+    bool answerEnd = false; // also answers the -1 message
+    int silentTurn = -1;    // never answers this turn (and stays)
+    int dieTurn = -1;       // ends with status 3 instead of answering this turn
+    int twoLinesTurn = -1;  // answers this turn with two lines
+    int endStatus = 0;      // exit status after the -1 message
+};
+
+// A player run in the child process: plain pipe-service calls, bounded reads.
+int Player(const std::string& cmd, const std::string& state, const Behaviour& b) {
+    const int32_t in = Service::Open("PIPE:" + Upper(state), Service::ModeOldFile);
+    const int32_t out = Service::Open("PIPE:" + Upper(cmd), Service::ModeNewFile);
+    if (in == 0 || out == 0) return 10;
+    std::string pending;
+    for (;;) {
+        int lines = 0;
+        std::string first;
+        while (lines < StateMessageLines) {
+            const size_t lf = pending.find('\n');
+            if (lf != std::string::npos) {
+                if (lines == 0) first = pending.substr(0, lf);
+                pending.erase(0, lf + 1);
+                ++lines;
+                continue;
+            }
+            if (Service::WaitForChar(in, 2000000) == 0) return 11;
+            char buffer[4096];
+            const int32_t got = Service::Read(in, buffer, sizeof buffer);
+            if (got <= 0) return 12;
+            pending.append(buffer, static_cast<size_t>(got));
+        }
+        const int turn = std::stoi(first);
+        std::string move = b.malformed ? "0 0 0 0 0\n" : "0.00 0.00 0.00 0.00 0.00\n";
+        if (turn == -1) {
+            if (b.answerEnd)
+                (void)Service::Write(out, move.data(), static_cast<int32_t>(move.size()));
+            return b.endStatus;
+        }
+        if (turn == b.dieTurn) return 3;
+        if (turn == b.silentTurn) {
+            std::this_thread::sleep_for(std::chrono::seconds(5));
+            return 0;
+        }
+        if (turn == b.lateTurn) std::this_thread::sleep_for(std::chrono::milliseconds(b.lateMs));
+        if (turn == b.twoLinesTurn) move += move;
+        if (Service::Write(out, move.data(), static_cast<int32_t>(move.size())) !=
+            static_cast<int32_t>(move.size()))
+            return 13;
+    }
+}
+
+Report Play(const Behaviour& b, Options options = {}) {
+    setenv("VANTOR_ANSWERS", "", 1);
+    if (options.turns == 20) options.turns = 3;
+    Engine engine(options);
+    if (engine.Start([b](const std::string& cmd, const std::string& state) {
+            return Player(cmd, state, b);
+        })) {
+        for (int i = 0; i < options.turns; ++i) {
+            if (!engine.PlayTurn()) break;
+        }
+    }
+    engine.Finish();
+    return engine.report();
+}
+
+bool HasViolation(const Report& r, const std::string& part) {
+    for (const std::string& v : r.violations) {
+        if (v.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(BotcheckEngine, PlayerThatKeepsTheContractPasses) {
+    const Report r = Play({});
+    EXPECT_TRUE(r.Passed()) << r.Text();
+    EXPECT_EQ(r.turnsPlayed, 3);
+    EXPECT_EQ(r.messagesSent, 4);
+    EXPECT_EQ(r.movesReceived, 3);
+    EXPECT_EQ(r.latenciesMs.size(), 3u);
+    EXPECT_EQ(r.playerExitStatus, 0);
+}
+
+TEST(BotcheckEngine, EveryBreachIsReported) {
+    struct Case {
+        Behaviour behaviour;
+        std::string violation;
+    };
+    Options quick;
+    quick.limitMs = 40;
+    quick.graceMs = 400;
+    quick.exitMs = 400;
+    Behaviour late, malformed, answerEnd, silent, dies, twoLines, badEnd;
+    late.lateTurn = 2;
+    late.lateMs = 150;
+    malformed.malformed = true;
+    answerEnd.answerEnd = true;
+    silent.silentTurn = 2;
+    dies.dieTurn = 2;
+    twoLines.twoLinesTurn = 1;
+    badEnd.endStatus = 5;
+    const Case cases[] = {
+        {late, "turn 2: late answer"},
+        {malformed, "turn 1: malformed answer \"0 0 0 0 0\""},
+        {answerEnd, "answer to the -1 message"},
+        {silent, "turn 2: missing answer"},
+        {dies, "player died before answering turn 2 (exit status 3)"},
+        {twoLines, "more than one line answered"},
+        {badEnd, "player ended with exit status 5 after the -1 message"},
+    };
+    for (const Case& c : cases) {
+        const Report r = Play(c.behaviour, quick);
+        EXPECT_FALSE(r.Passed()) << c.violation;
+        EXPECT_TRUE(HasViolation(r, c.violation)) << c.violation << "\n" << r.Text();
+    }
+}
+
+TEST(BotcheckEngine, SilentEngineLeavesThePlayerToEndByItself) {
+    Options options;
+    options.turns = 4;
+    options.silentAfter = 1;
+    options.exitMs = 300;
+    // This player waits 2 s for input before it gives up: longer than the engine waits.
+    const Report r = Play({}, options);
+    EXPECT_EQ(r.movesReceived, 1);
+    EXPECT_TRUE(HasViolation(r, "player did not end within 300 ms")) << r.Text();
+    EXPECT_EQ(r.playerStatus, "killed by signal 9");
+}
+
+TEST(BotcheckEngine, PlayerThatNeverConnectsIsReported) {
+    Options options;
+    options.startMs = 100;
+    Engine engine(options);
+    EXPECT_FALSE(engine.Start([](const std::string&, const std::string&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return 0;
+    }));
+    engine.Finish();
+    EXPECT_TRUE(HasViolation(engine.report(), "player did not open its state pipe within 100 ms"));
+    EXPECT_FALSE(engine.report().Passed());
+}
+
+TEST(BotcheckMessages, StateMessageReadsBackThroughThePlayerLibrary) {
+    SnapshotSource match = SyntheticMatch();
+    VantorSpecs::Snapshot first, second;
+    ASSERT_TRUE(match(first));
+    ASSERT_TRUE(match(second));
+    MessageTweaks tweaks;
+    tweaks.turnLine = "17 5 6";
+    const std::string text = StateMessage(2, second, &first, tweaks);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), StateMessageLines);
+
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    PipeIO::PipeRec rec;
+    rec.FH = Service::Adopt(fds[0], Service::ModeOldFile);
+    rec.Timeout = 0;
+    PlayerLib::Init();
+    int32_t turn = 0;
+    PlayerLib::PlayerPucks pucks;
+    PlayerLib::PlayerBumpers bumpers;
+    PlayerLib::PlayerSleds sleds;
+    PlayerLib::InGameState(&rec, turn, pucks, bumpers, sleds);
+    PlayerLib::Term();
+    DynStr3Policies::Init();
+    Service::Close(rec.FH);
+
+    EXPECT_EQ(turn, 17);
+    // Velocities are the change per second between the two snapshots (40 ms apart).
+    const float expected = (second.pucks[3].pos.x - first.pucks[3].pos.x) * 1000.0f / 40.0f;
+    EXPECT_NEAR(pucks[3].vel.x, expected, 0.01f);
+    EXPECT_NEAR(pucks[3].pos.x, second.pucks[3].pos.x, 0.005f);
+    EXPECT_EQ(pucks[4].color, second.pucks[4].color);
+    EXPECT_EQ(sleds[1].trailNumPoints, VantorSpecs::TrailSize);
+    // The trail is sent in walk order, newest point first.
+    EXPECT_NEAR(sleds[0].trail[0].x, VantorSpecs::TrailPoint(second.sleds[0], 0).x, 0.005f);
+    EXPECT_NEAR(sleds[0].trail[174].y, VantorSpecs::TrailPoint(second.sleds[0], 174).y, 0.005f);
+}
+
+TEST(BotcheckMessages, ColourTokenCanBeReplaced) {
+    SnapshotSource match = SyntheticMatch();
+    VantorSpecs::Snapshot s;
+    ASSERT_TRUE(match(s));
+    MessageTweaks tweaks;
+    tweaks.colorToken = "x";
+    const std::string text = StateMessage(1, s, nullptr, tweaks);
+    const size_t puck0 = text.find('\n', text.find('\n') + 1) + 1;
+    const std::string line = text.substr(puck0, text.find('\n', puck0) - puck0);
+    EXPECT_EQ(line.back(), 'x');
+    EXPECT_NE(line.find(" 0.00 0.00 x"), std::string::npos); // No previous snapshot: no velocity.
+}
+
+TEST(BotcheckMessages, MoveLinesMustHaveTheirForm) {
+    const std::pair<const char*, bool> strict[] = {
+        {"0.00 0.00 0.00 0.00 0.00", true},
+        {"-0.40 12.50 3.00 -4.00 100.25", true},
+        {"0.00 0.00 0.00 0.00", false},
+        {"0.00 0.00 0.00 0.00 0.00 0.00", false},
+        {"0 0 0 0 0", false},
+        {"0.0 0.00 0.00 0.00 0.00", false},
+        {".50 0.00 0.00 0.00 0.00", false},
+        {"+0.50 0.00 0.00 0.00 0.00", false},
+        {"0.00  0.00 0.00 0.00 0.00", false},
+        {" 0.00 0.00 0.00 0.00 0.00", false},
+        {"0.00 0.00 0.00 0.00 0.00 ", false},
+        {"0.00 0.00 0.00 0.00 0.00\r", false},
+        {"", false},
+    };
+    std::string why;
+    for (const auto& [line, ok] : strict) {
+        EXPECT_EQ(CheckMoveLine(line, false, why), ok) << line;
+        if (!ok) {
+            EXPECT_FALSE(why.empty()) << line;
+        }
+    }
+    EXPECT_TRUE(CheckMoveLine("  0.00  -0.40  12.50  0.00  0.00", true, why));
+    EXPECT_FALSE(CheckMoveLine("  0.00  -0.40  12.50  0.00", true, why));
+}
+
+TEST(BotcheckMessages, TurnOfLineTakesTheFirstToken) {
+    EXPECT_EQ(TurnOfLine("17 5 6"), 17);
+    EXPECT_EQ(TurnOfLine("  -1"), -1);
+    EXPECT_EQ(TurnOfLine("x"), std::nullopt);
+    EXPECT_EQ(TurnOfLine(""), std::nullopt);
+}
+
+TEST(BotcheckReport, PercentilesAndVerdict) {
+    Report r;
+    for (int i = 1; i <= 101; ++i) r.latenciesMs.push_back(i);
+    EXPECT_DOUBLE_EQ(r.Percentile(0.5), 51.0);
+    EXPECT_DOUBLE_EQ(r.Percentile(0.99), 100.0);
+    EXPECT_DOUBLE_EQ(r.MaxLatency(), 101.0);
+    r.playerExitStatus = 0;
+    EXPECT_TRUE(r.Passed());
+    r.playerExitStatus = 1;
+    EXPECT_FALSE(r.Passed());
+    r.faultInjected = true;
+    EXPECT_TRUE(r.Passed());
+    r.violations.push_back("x");
+    EXPECT_FALSE(r.Passed());
+    EXPECT_NE(r.Text().find("violation: x\n"), std::string::npos);
+}
+
+TEST(BotcheckCli, OptionsAndTheCommand) {
+    Options o;
+    std::vector<std::string> command;
+    std::string error;
+    ASSERT_TRUE(ParseOptions({"--turns", "0", "--prefix", "--turn-line", "2:17 5 6",
+                              "--color-token", "3:x", "--die-at", "4", "--", "./idlebot", "-x"},
+                             o, command, error))
+        << error;
+    EXPECT_EQ(o.turns, 0);
+    EXPECT_TRUE(o.prefix);
+    EXPECT_EQ(o.turnLines.at(2), "17 5 6");
+    EXPECT_EQ(o.colorTokens.at(3), "x");
+    EXPECT_EQ(o.dieAt, 4);
+    EXPECT_EQ(command, (std::vector<std::string>{"./idlebot", "-x"}));
+
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"--turns"},
+        {"--turns", "-1", "p"},
+        {"--turn-line", "x", "p"},
+        {"--cmd-name", "a b", "p"},
+        {"--state-name", "a/b", "p"},
+        {"--frobnicate", "p"},
+    };
+    for (const auto& args : bad) {
+        Options ignored;
+        error.clear();
+        EXPECT_FALSE(ParseOptions(args, ignored, command, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace

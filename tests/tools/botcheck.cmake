@@ -1,0 +1,3 @@
+# botcheck's tests drive players through its engine side and read its messages back with
+# the player library.
+target_link_libraries(test_tools_Botcheck PRIVATE botcheck_lib player)
