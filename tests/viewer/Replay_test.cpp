@@ -1,0 +1,214 @@
+// Runs the real vantorscope binary headless, with the requesters answered from
+// VANTOR_ANSWERS, and checks its output, its requesters and its exit status.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1; // Exit status, or 128 + signal.
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ReplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("vantor-replay-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // A snapshot with `red` red and `blue` blue pucks (the rest neutral) and short trails.
+    static std::string Snapshot(double timeMs, int red, int blue) {
+        std::string s = "snapshot " + std::to_string(timeMs) + "\n112\n";
+        for (int i = 0; i < 112; ++i) {
+            const int colour = i < red ? 0 : i < red + blue ? 1 : 2;
+            s += std::to_string(10 + 7 * (i % 100)) + " " + std::to_string(20 + 6 * (i / 10)) +
+                 " " + std::to_string(colour) + "\n";
+        }
+        s += "4\n100 100 0\n700 100 1\n100 700 0\n700 700 1\n2\n";
+        s += "200 400 0.5 0\n3 180 400 190 400 200 400\n";
+        s += "600 400 3.1 1\n2 620 400 600 400\n";
+        return s;
+    }
+
+    std::string Trace(const std::string& name, const std::string& text) {
+        const fs::path path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    // Runs vantorscope with `args`; `interruptAfterMs` >= 0 sends Ctrl-C (SIGINT) then.
+    Outcome Run(const std::vector<std::string>& args, const std::string& answers,
+                int interruptAfterMs = -1) {
+        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        const pid_t pid = fork();
+        if (pid == 0) {
+            unsetenv("DISPLAY");
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("VANTOR_ANSWERS", answers.c_str(), 1);
+            std::freopen("/dev/null", "r", stdin);
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen(err.c_str(), "w", stderr);
+            std::vector<char*> argv{const_cast<char*>(VANTOR_BIN_DIR "/vantorscope")};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        if (interruptAfterMs >= 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(interruptAfterMs));
+            kill(pid, SIGINT);
+        }
+        // Every run here ends within seconds; a hang is a failure, not a stuck suite.
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                ADD_FAILURE() << "vantorscope did not end";
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Outcome o;
+        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        o.out = ReadFile(out);
+        o.err = ReadFile(err);
+        return o;
+    }
+
+    static int Count(const std::string& text, const std::string& what) {
+        int n = 0;
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    }
+
+    fs::path dir_;
+};
+
+// The requester lines of DebugPause ("<n>   vantorscope DebugPause") with a given text.
+std::string Pause(const std::string& text) {
+    return "vantorscope DebugPause] " + text + " [";
+}
+
+TEST_F(ReplayTest, OneSnapshotPrintsTheResultAndTheFinalPause) {
+    const Outcome o = Run({Trace("one.trace", Snapshot(0, 60, 50) + "end\n")}, "Cont");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_TRUE(
+        std::regex_match(o.out, std::regex("\nRed  =  60\nBlue =  50\n0\\.[0-9] secs elapsed\n")))
+        << o.out;
+    EXPECT_EQ(Count(o.err, Pause("Fin")), 1) << o.err;
+}
+
+TEST_F(ReplayTest, FailuresStopWithTheirMessageAndNoResult) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    std::string badPucks = Snapshot(0, 1, 1);
+    badPucks.replace(badPucks.find("\n112\n"), 5, "\n113\n");
+    const Case cases[] = {
+        {"no snapshot", {Trace("empty.trace", "header\nend\n")}, "Vantorscope: GetNextState FAIL"},
+        {"bad puck count", {Trace("bad.trace", badPucks)}, "TraceFileIO: ReadPucks() FAILED"},
+        {"bad second snapshot",
+         {Trace("bad2.trace", Snapshot(0, 1, 1) + "snapshot 40\n112\n1 2\n")},
+         "TraceFileIO: ReadPucks() FAILED"},
+        {"bad time", {Trace("time.trace", "snapshot x\n")}, "TraceFileIO: ReadTime() FAILED"},
+        {"negative time",
+         {Trace("neg.trace", Snapshot(0, 1, 1) + Snapshot(-40, 1, 1))},
+         "Vantorscope: snapshot time out of range"},
+        {"missing file",
+         {(dir_ / "nothing.trace").string()},
+         "TraceFileIO: unable to open input file"},
+        {"no arguments", {}, "Bad CLI Params"},
+        {"unknown keyword", {"-Speed", "3"}, "Bad CLI Params"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(c.args, "Ok");
+        EXPECT_NE(o.status, 0) << c.name;
+        EXPECT_NE(o.err.find(std::string("Assertion vantorscope: ") + c.message), std::string::npos)
+            << c.name << ": " << o.err;
+        EXPECT_EQ(o.out.find("Red  ="), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(ReplayTest, PauseAnswersDecideWhetherTheReplayStopsAgain) {
+    const std::string trace =
+        Trace("three.trace", Snapshot(0, 1, 2) + Snapshot(40, 3, 4) + Snapshot(80, 5, 6));
+    struct Case {
+        const char* answers;
+        int status;
+        int framePauses;
+        bool result;
+    };
+    const Case cases[] = {
+        {"Cont,Cont,Cont", 0, 2, true}, // After each of the two later frames, then "Fin".
+        {"Off,Cont", 0, 1, true},       // Off: the rest plays without stopping.
+        {"Halt", 1, 1, false},          // Halt: the assertion "Ending".
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run({trace, "-Pause"}, c.answers);
+        EXPECT_EQ(o.status, c.status) << c.answers << o.err;
+        EXPECT_EQ(Count(o.err, Pause("Frame")), c.framePauses) << c.answers << o.err;
+        EXPECT_EQ(o.out.find("Red  =   5\nBlue =   6\n") != std::string::npos, c.result) << o.out;
+        if (!c.result) {
+            EXPECT_NE(o.err.find("Ending"), std::string::npos);
+        }
+    }
+}
+
+TEST_F(ReplayTest, BreakBetweenFramesEndsTheReplayWithTheResult) {
+    std::string text;
+    for (int i = 0; i < 250; ++i) text += Snapshot(40.0 * i, i % 100, 3); // 10 s of frames.
+    const auto started = std::chrono::steady_clock::now();
+    const Outcome o = Run({Trace("long.trace", text)}, "Cont", 1500);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("Red  ="), std::string::npos) << o.out;
+    EXPECT_EQ(Count(o.err, Pause("Fin")), 1) << o.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(9));
+}
+
+TEST_F(ReplayTest, DeadlinesCountFromTheFirstFrameShown) {
+    // Frames at 1000 .. 1900 ms: each is due at the first frame's showing plus its own
+    // time, so the last comes 1.9 s after it (the first time is not subtracted).
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += Snapshot(1000 + 100.0 * i, 1, 1);
+    const Outcome o = Run({Trace("paced.trace", text)}, "Cont");
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(o.out, m, std::regex("([0-9]+)\\.([0-9]) secs elapsed")));
+    const int tenths = std::stoi(m[1].str()) * 10 + std::stoi(m[2].str());
+    EXPECT_GE(tenths, 19) << o.out;
+    EXPECT_LT(tenths, 60) << o.out;
+}
+
+} // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// The replay viewer's main module: reads the arguments, owns the current snapshot and
+// the replay clock, and drives the trace reader, the field renderer, the timer and the
+// debug pause.
+
+#include <cstdint>
+
+namespace Vantorscope {
+
+inline constexpr char VersionText[] = "$VER: 0.0 (30.4.2011)";
+inline constexpr char Template[] = "-InFile/A,-Pause/S";
+
+// Start: the pacing timer is opened ("OpenATimer FAIL"), the times are 0, the pause
+// flags false, the input file name created. End: the timer and the trace file are closed.
+void Init();
+void Term();
+
+// The main body: arguments, first frame, the paced frame loop, the result, the final
+// pause. Returns the exit status of a normal end.
+int Run();
+
+// An absolute deadline: the start time plus a snapshot time in milliseconds. False when
+// the time is not a number, negative, or too large for the arithmetic (2^32 microseconds
+// or more).
+struct SysTime {
+    uint32_t seconds;
+    uint32_t micros;
+};
+bool Deadline(SysTime start, float timeMs, SysTime& deadline);
+
+// End minus start, borrowing a second when the microseconds go below zero.
+SysTime Elapsed(SysTime start, SysTime end);
+
+} // namespace Vantorscope
