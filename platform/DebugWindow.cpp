@@ -1,5 +1,8 @@
 #include "platform/DebugWindow.h"
 
+#include "platform/Display.h"
+#include "platform/DisplayDebugWindow.h"
+
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -53,6 +56,7 @@ std::unique_ptr<DebugWindow> OpenDebugWindow(const DebugWindowSpec& spec) {
         current = opener;
     }
     if (current) return current(spec);
+    if (DisplayAvailable()) return OpenDisplayDebugWindow(spec);
     return std::make_unique<ErrorOutputWindow>(spec);
 }
 

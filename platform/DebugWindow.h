@@ -3,9 +3,10 @@
 // module keeps the bookkeeping (which window, which line, when to clear); a window only
 // opens, clears, draws text and closes.
 //
-// Until a display layer installs its own opener, windows are stand-ins on the error
-// output: each row of text drawn at one height becomes one line there when the window is
-// flushed (or when drawing moves to another height); clearing writes nothing.
+// Unless an opener is installed, windows are real windows when there is a display
+// (DisplayDebugWindow.h) and otherwise stand-ins on the error output: each row of text drawn at one
+// height becomes one line there when the window is flushed (or when drawing moves to another
+// height); clearing writes nothing.
 
 #include <functional>
 #include <memory>

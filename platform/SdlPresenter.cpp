@@ -2,6 +2,7 @@
 
 #include "platform/Presenter.h"
 
+#include "platform/Display.h"
 #include "platform/TaskSignals.h"
 #include "platform/Window.h"
 
@@ -128,8 +129,9 @@ class SdlPresenter final : public Presenter {
 } // namespace
 
 std::unique_ptr<Presenter> MakeSdlPresenter() {
-    // Waiting for the display module (video initialisation lives there).
-    return nullptr;
+    // The display module starts SDL's video subsystem, once for the program.
+    if (!DisplayAvailable()) return nullptr;
+    return std::make_unique<SdlPresenter>();
 }
 
 } // namespace platform

@@ -1,0 +1,326 @@
+// Windows on a real X display: the test starts its own Xvfb server, opens windows
+// through the platform layer, and checks what the server shows in screenshots.
+
+#include "platform/DebugWindow.h"
+#include "platform/TaskSignals.h"
+#include "platform/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+// SDL's D-Bus connection (screen saver and input methods) keeps a buffer that only
+// D-Bus's own shutdown frees; the leak checker is told to look past it.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
+using namespace platform;
+
+namespace {
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// An Xvfb server of our own: it picks a free display number itself (-displayfd) and
+// tells us which, so that tests running side by side never collide.
+class XvfbServer : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        if (!OnPath("Xvfb")) return;
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
+                                         "1024x768x24", "-nolisten",  "tcp", "-noreset"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        ASSERT_EQ(spawned, 0) << "cannot start Xvfb";
+        // The server writes its display number once it accepts connections.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c = 0;
+        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        running_ = true;
+    }
+
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    static bool Running() { return running_; }
+
+  private:
+    pid_t pid_ = -1;
+    static inline bool running_ = false;
+};
+
+const auto* const server = ::testing::AddGlobalTestEnvironment(new XvfbServer);
+
+struct Screenshot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width || y >= height) return 0xFF000000u;
+        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 3;
+        return uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+    }
+};
+
+// The whole X screen through xwd and ImageMagick, as a binary PPM.
+Screenshot TakeScreenshot() {
+    Screenshot shot;
+    FILE* pipe = popen("xwd -root -silent | convert xwd:- ppm:-", "r");
+    if (pipe == nullptr) return shot;
+    std::vector<uint8_t> data;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        data.insert(data.end(), buffer, buffer + n);
+    pclose(pipe);
+    // Header: "P6", width, height, maximum, each after white space; then the pixels.
+    size_t pos = 0;
+    auto field = [&]() {
+        while (pos < data.size() && (std::isspace(data[pos]) || data[pos] == '#')) {
+            if (data[pos] == '#') {
+                while (pos < data.size() && data[pos] != '\n') ++pos;
+            } else {
+                ++pos;
+            }
+        }
+        std::string token;
+        while (pos < data.size() && !std::isspace(data[pos]))
+            token += static_cast<char>(data[pos++]);
+        return token;
+    };
+    if (field() != "P6") return shot;
+    const int width = std::atoi(field().c_str());
+    const int height = std::atoi(field().c_str());
+    if (field() != "255") return shot;
+    ++pos; // the single white space before the pixels
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    if (width <= 0 || height <= 0 || data.size() - pos < size) return shot;
+    shot.width = width;
+    shot.height = height;
+    shot.rgb.assign(data.begin() + static_cast<ptrdiff_t>(pos),
+                    data.begin() + static_cast<ptrdiff_t>(pos + size));
+    return shot;
+}
+
+// Waits (handling window events through the task-signal wait) until `check` holds for a
+// screenshot, at most about ten seconds; returns the last screenshot.
+template <class Check>
+Screenshot Eventually(Check check, bool handleEvents = true) {
+    Screenshot shot;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        shot = TakeScreenshot();
+        if (check(shot)) break;
+        if (handleEvents) {
+            Wait(0, 100);
+        } else {
+            usleep(100000);
+        }
+    }
+    return shot;
+}
+
+std::string Hex(uint32_t rgb) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06X", rgb);
+    return text;
+}
+
+NewWindow Description(int left, int top, int width, int height, const char* title) {
+    NewWindow d;
+    d.left = left;
+    d.top = top;
+    d.width = width;
+    d.height = height;
+    d.title = title;
+    return d;
+}
+
+#define REQUIRE_DISPLAY()                                                                          \
+    do {                                                                                           \
+        if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";                              \
+        ASSERT_TRUE(XvfbServer::Running());                                                        \
+        ASSERT_TRUE(WindowsOnDisplay()) << "SDL cannot open the Xvfb display";                     \
+    } while (false)
+
+TEST(WindowOnDisplay, ShowsTheWindowsPixels) {
+    REQUIRE_DISPLAY();
+    auto window = Window::Open(Description(10, 20, 64, 48, "Pixels"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->OnDisplay());
+    RasterPort& rp = window->RPort();
+    rp.SetAPen(3);
+    rp.RectFill(5, 5, 58, 42);
+    rp.SetAPen(2);
+    rp.WritePixel(20, 10);
+    const int red = window->GetColorMap().ObtainBestPen(0xFFFFFFFF, 0, 0);
+    ASSERT_GE(red, 0);
+    rp.SetAPen(static_cast<Pen>(red));
+    rp.RectFill(30, 30, 40, 35);
+    WaitTOF();
+    struct Expect {
+        int x, y;
+        uint32_t rgb;
+    };
+    const Expect expected[] = {
+        {5, 5, 0x6688BB},   {58, 42, 0x6688BB}, {20, 10, 0xFFFFFF}, {30, 30, 0xFF0000},
+        {40, 35, 0xFF0000}, {41, 35, 0x6688BB}, {0, 0, 0x000000},   {63, 47, 0x000000},
+        {2, 2, 0xAAAAAA},   {60, 44, 0xAAAAAA},
+    };
+    auto matches = [&](const Screenshot& s) {
+        for (const Expect& e : expected)
+            if (s.At(10 + e.x, 20 + e.y) != e.rgb) return false;
+        return true;
+    };
+    const Screenshot shot = Eventually(matches);
+    ASSERT_EQ(shot.width, 1024);
+    for (const Expect& e : expected) {
+        EXPECT_EQ(Hex(shot.At(10 + e.x, 20 + e.y)), Hex(e.rgb)) << e.x << "," << e.y;
+    }
+}
+
+TEST(WindowOnDisplay, BlockCopyIntoTheWindowShowsAtOnce) {
+    REQUIRE_DISPLAY();
+    auto window = Window::Open(Description(100, 100, 40, 30, "Copy"));
+    ASSERT_NE(window, nullptr);
+    // First wait until the server shows the new window (its grey inside).
+    Eventually([](const Screenshot& s) { return s.At(110, 110) == 0xAAAAAA; });
+    Bitmap frame(40, 30);
+    frame.Clear(5);
+    // No refresh and no event handling after this: the copy itself shows the window.
+    BltBitMap(frame, 5, 5, window->GetBitMap(), 5, 5, 30, 20);
+    const Screenshot shot =
+        Eventually([](const Screenshot& s) { return s.At(110, 110) == 0xBBBBBB; }, false);
+    EXPECT_EQ(Hex(shot.At(105, 105)), "BBBBBB");
+    EXPECT_EQ(Hex(shot.At(134, 124)), "BBBBBB");
+    EXPECT_EQ(Hex(shot.At(135, 125)), "AAAAAA");
+}
+
+TEST(WindowOnDisplay, UncoveredWindowIsRedrawn) {
+    REQUIRE_DISPLAY();
+    auto below = Window::Open(Description(200, 200, 80, 60, "Below"));
+    ASSERT_NE(below, nullptr);
+    below->RPort().SetAPen(6);
+    below->RPort().RectFill(5, 5, 74, 54);
+    below->Update();
+    Eventually([](const Screenshot& s) { return s.At(240, 230) == 0xBBAA99; });
+    {
+        auto above = Window::Open(Description(190, 190, 100, 80, "Above"));
+        ASSERT_NE(above, nullptr);
+        above->RPort().SetAPen(7);
+        above->RPort().RectFill(0, 0, 99, 79);
+        above->Update();
+        const Screenshot covered =
+            Eventually([](const Screenshot& s) { return s.At(240, 230) == 0xFFBBAA; });
+        ASSERT_EQ(Hex(covered.At(240, 230)), "FFBBAA");
+    }
+    const Screenshot uncovered =
+        Eventually([](const Screenshot& s) { return s.At(240, 230) == 0xBBAA99; });
+    EXPECT_EQ(Hex(uncovered.At(240, 230)), "BBAA99");
+    EXPECT_EQ(Hex(uncovered.At(205, 205)), "BBAA99");
+}
+
+// Runs an xdotool command on our display; false when it fails.
+bool XDoTool(const std::string& arguments, std::string* output = nullptr) {
+    FILE* pipe = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return false;
+    char line[256];
+    std::string text;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) text += line;
+    const int status = pclose(pipe);
+    if (output != nullptr) *output = text;
+    return status == 0;
+}
+
+TEST(WindowOnDisplay, EscapeSetsTheBreakSignalAndMovesAreNoticed) {
+    REQUIRE_DISPLAY();
+    if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    auto window = Window::Open(Description(400, 100, 120, 80, "Escape test"));
+    ASSERT_NE(window, nullptr);
+    Eventually([](const Screenshot& s) { return s.At(450, 150) == 0xAAAAAA; });
+    std::string ids;
+    ASSERT_TRUE(XDoTool("search --name 'Escape test'", &ids));
+    const std::string id = ids.substr(0, ids.find('\n'));
+    ASSERT_FALSE(id.empty());
+
+    ClearSignals(BreakSignal);
+    ASSERT_TRUE(XDoTool("windowfocus --sync " + id));
+    ASSERT_TRUE(XDoTool("key Escape"));
+    // The wait handles the window's events; the key press sets the break.
+    EXPECT_EQ(Wait(BreakSignal, 10000), BreakSignal);
+    ClearSignals(BreakSignal);
+
+    ASSERT_TRUE(XDoTool("windowmove " + id + " 300 250"));
+    for (int i = 0; i < 100 && window->LeftEdge() != 300; ++i) Wait(0, 100);
+    EXPECT_EQ(window->LeftEdge(), 300);
+    EXPECT_EQ(window->TopEdge(), 250);
+    EXPECT_EQ(PeekSignals() & BreakSignal, 0u);
+}
+
+TEST(WindowOnDisplay, DebugWindowsAreRealWindows) {
+    REQUIRE_DISPLAY();
+    auto debug = OpenDebugWindow({"Debug test", 600, 400, 200, 100, 2, 3});
+    ASSERT_NE(debug, nullptr);
+    const DebugWindowInner inner = debug->Inner();
+    EXPECT_EQ(inner.left, 5);
+    EXPECT_EQ(inner.top, 5);
+    EXPECT_EQ(inner.right, 194);
+    EXPECT_EQ(inner.bottom, 94);
+    debug->Clear();
+    debug->Text(10, 20, "H");
+    debug->Flush();
+    // The left bar of "H" (cell column 1) from row 14 down, white on blue.
+    const Screenshot shot = Eventually([](const Screenshot& s) {
+        return s.At(611, 414) == 0xFFFFFF && s.At(612, 415) == 0x6688BB;
+    });
+    EXPECT_EQ(Hex(shot.At(611, 414)), "FFFFFF");
+    EXPECT_EQ(Hex(shot.At(611, 420)), "FFFFFF");
+    EXPECT_EQ(Hex(shot.At(612, 415)), "6688BB");
+    EXPECT_EQ(Hex(shot.At(606, 406)), "6688BB");
+    EXPECT_EQ(Hex(shot.At(602, 402)), "AAAAAA"); // the border
+}
+
+} // namespace
