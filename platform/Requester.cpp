@@ -1,6 +1,7 @@
 #include "platform/Requester.h"
 
 #include "platform/Display.h"
+#include "platform/Window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -121,6 +122,8 @@ size_t ShowRequester(std::string_view title, std::string_view text,
         WriteLine(title, text, buttons, chosen);
         return chosen;
     }
+    // Windows show their latest drawing while the box waits for the user.
+    RefreshWindows();
     if (std::optional<size_t> chosen = ShowDisplayMessageBox(title, text, buttons)) return *chosen;
     if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) return AskTerminal(title, text, buttons);
     WriteLine(title, text, buttons, rightmost);
