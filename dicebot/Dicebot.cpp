@@ -106,7 +106,15 @@ void GetArgs() {
     Check(control != nullptr, "ReadArgs() FAIL");
     control->source = {line.c_str(), static_cast<int32_t>(line.size()), 0};
     platform::ArgSlot slots[2] = {0, 0};
-    Check(platform::ReadArgs(ArgsTemplate, slots, control) != nullptr, "ReadArgs() FAIL");
+    platform::ArgsControl* parsed = nullptr;
+    try {
+        parsed = platform::ReadArgs(ArgsTemplate, slots, control);
+    } catch (const platform::ProgramExit&) {
+        // A help request: the usage line is out and the program ends normally.
+        platform::FreeArgsControl(control);
+        throw;
+    }
+    Check(parsed != nullptr, "ReadArgs() FAIL");
     AcceptArgs(reinterpret_cast<const char*>(slots[0]), reinterpret_cast<const char*>(slots[1]));
     platform::FreeArgs(control);
     platform::FreeArgsControl(control);

@@ -224,6 +224,11 @@ struct ArgsCase {
     const char* message;
 };
 
+void PrintTo(const ArgsCase& c, std::ostream* out) {
+    *out << c.args.size() << " items, " << c.message;
+    if (!c.args.empty()) *out << ", last " << c.args.back().size() << " characters";
+}
+
 class DicebotArgs : public testing::TestWithParam<ArgsCase> {};
 
 TEST_P(DicebotArgs, StopAfterTheGreeting) {

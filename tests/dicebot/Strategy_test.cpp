@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace {
@@ -192,6 +193,11 @@ struct NameCase {
     const char* state;
     const char* message;
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << (c.cmd ? std::strlen(c.cmd) : 0) << " and " << (c.state ? std::strlen(c.state) : 0)
+         << " characters, " << c.message;
+}
 
 class AcceptArgsFails : public testing::TestWithParam<NameCase> {};
 

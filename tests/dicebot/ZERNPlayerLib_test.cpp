@@ -56,6 +56,20 @@ struct IntCase {
     int32_t value;
 };
 
+// Test names show control characters escaped.
+std::string Visible(const char* text) {
+    std::string shown = "\"";
+    for (const char* t = text; *t != '\0'; ++t)
+        shown += *t == '\r'   ? std::string("\\r")
+                 : *t == '\t' ? std::string("\\t")
+                              : std::string(1, *t);
+    return shown + "\"";
+}
+
+void PrintTo(const IntCase& c, std::ostream* out) {
+    *out << Visible(c.token);
+}
+
 class ReadIntLeniently : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ReadIntLeniently, UsesLeadingDigits) {
@@ -74,6 +88,10 @@ struct RealCase {
     const char* token;
     float value;
 };
+
+void PrintTo(const RealCase& c, std::ostream* out) {
+    *out << Visible(c.token);
+}
 
 class ReadRealLeniently : public testing::TestWithParam<RealCase> {};
 
@@ -116,6 +134,10 @@ struct FailCase {
     int what; // 0 integer, 1 real, 2 colour, 3 vector
     const char* message;
 };
+
+void PrintTo(const FailCase& c, std::ostream* out) {
+    *out << Visible(c.line) << " as " << c.what << ", " << c.message;
+}
 
 class ReaderFails : public testing::TestWithParam<FailCase> {};
 
@@ -246,6 +268,10 @@ struct BadMessage {
     StateMessage message;
     const char* failure;
 };
+
+void PrintTo(const BadMessage& c, std::ostream* out) {
+    *out << c.failure;
+}
 
 class MessageFails : public MessageTest, public testing::WithParamInterface<BadMessage> {};
 
