@@ -44,7 +44,12 @@ constexpr platform::DrawMode PlatformMode(uint8_t mode) {
     }
 }
 
+// Rounds halves away from zero. Values beyond the coordinate limit (and NaN) are held
+// at the limit, so that the conversion to an integer is always defined.
 int32_t Round(float v) {
+    const float limit = static_cast<float>(CoordLimit);
+    if (!(v > -limit)) return static_cast<int32_t>(-CoordLimit);
+    if (!(v < limit)) return static_cast<int32_t>(CoordLimit);
     return static_cast<int32_t>(std::lround(v));
 }
 
@@ -152,13 +157,14 @@ GraphPlotPriv* PlotPrivate(Obj::Object plot) {
 }
 
 Obj::Object GraphPlotNew(Obj::Object screen, float xMin, float yMin, float xMax, float yMax) {
-    Obj::Object plot = Obj::AllocObject(plotClass);
-    GraphPlotConstruct(plot, screen, xMin, yMin, xMax, yMax);
-    return plot;
+    return Obj::NewObject(
+        plotClass, [&](Obj::Object p) { GraphPlotConstruct(p, screen, xMin, yMin, xMax, yMax); });
 }
 
 void GraphPlotConstruct(Obj::Object plot, Obj::Object screen, float xMin, float yMin, float xMax,
                         float yMax) {
+    // The world box is checked before anything is built (set-scale checks it again).
+    Assertions::Assert(xMin != xMax && yMin != yMax, "SetScale: max == min");
     GraphRegionConstruct(plot, 0, 0, 0, 0, 0, screen);
     auto* p = static_cast<GraphPlotPriv*>(Obj::Runtime(plot, plotClass));
     // Each setting starts different from the wanted one, so that the operation really
@@ -240,8 +246,8 @@ void GraphPlotSetScale(Obj::Object plot, float xMin, float yMin, float xMax, flo
     p->wyMax = yMax;
     p->xOrg = xMin;
     p->yOrg = yMin;
-    const float columns = static_cast<float>(r->x1 - r->x0);
-    const float rows = static_cast<float>(r->y1 - r->y0);
+    const float columns = static_cast<float>(int64_t{r->x1} - r->x0);
+    const float rows = static_cast<float>(int64_t{r->y1} - r->y0);
     p->xScale = columns == 0.0f ? 1.0f : columns / (xMax - xMin);
     p->yScale = rows == 0.0f ? 1.0f : rows / (yMax - yMin);
     r->changed = false;
@@ -321,7 +327,8 @@ void GraphPlotEllipse(Obj::Object plot, bool fill, float cx, float cy, float rx,
         GraphPlotOps::SetForeColor(plot, r->backColor);
         platform::RasterPort& rp = Port(plot);
         CheckAreaInfo(rp);
-        CheckTmpRas(rp, r->x1 - r->x0 + 1, r->y1 - r->y0 + 1);
+        CheckTmpRas(rp, ClampCoord(int64_t{r->x1} - r->x0 + 1),
+                    ClampCoord(int64_t{r->y1} - r->y0 + 1));
         ChkWrtFgColor(plot);
         Assertions::Assert(rp.AreaEllipse(AmgTransX(plot, cx), AmgTransY(plot, cy), a, b) == 0,
                            "Out of buffer calling AreaEllipse");
@@ -386,9 +393,7 @@ void GraphPlotMarkData(Obj::Object plot, Obj::Object iterator) {
 }
 
 Obj::Object GraphPlotIteratorNew() {
-    Obj::Object iterator = Obj::AllocObject(iteratorClass);
-    GraphPlotIteratorConstruct(iterator);
-    return iterator;
+    return Obj::NewObject(iteratorClass, [](Obj::Object it) { GraphPlotIteratorConstruct(it); });
 }
 
 void GraphPlotIteratorConstruct(Obj::Object iterator) {

@@ -61,6 +61,10 @@ uint32_t SwapForeColor(Obj::Object region, uint32_t color) {
 
 } // namespace
 
+int32_t ClampCoord(int64_t v) {
+    return static_cast<int32_t>(std::clamp(v, -CoordLimit, CoordLimit));
+}
+
 void FillPCColorTable(platform::Window* window, platform::ColorMap*& colorMap) {
     if (colorTable.filled) return;
     colorMap = &window->GetColorMap();
@@ -131,9 +135,9 @@ GraphRegionPriv* RegionPrivate(Obj::Object region) {
 
 Obj::Object GraphRegionNew(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint8_t attrs,
                            Obj::Object screen) {
-    Obj::Object region = Obj::AllocObject(regionClass);
-    GraphRegionConstruct(region, x0, y0, x1, y1, attrs, screen);
-    return region;
+    return Obj::NewObject(regionClass, [&](Obj::Object r) {
+        GraphRegionConstruct(r, x0, y0, x1, y1, attrs, screen);
+    });
 }
 
 void GraphRegionConstruct(Obj::Object region, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
@@ -213,22 +217,22 @@ void Subdivide(Obj::Object, Obj::Object&, int32_t, int32_t, int32_t) {
 void NullRefresh(Obj::Object) {}
 
 int32_t AmgCoordToScrX(Obj::Object region, int32_t x) {
-    return x - Bounds(region).xMin;
+    return ClampCoord(int64_t{x} - Bounds(region).xMin);
 }
 int32_t AmgCoordToScrY(Obj::Object region, int32_t y) {
-    return y - Bounds(region).yMin;
+    return ClampCoord(int64_t{y} - Bounds(region).yMin);
 }
 int32_t ScrCoordToAmgX(Obj::Object region, int32_t x) {
-    return x + Bounds(region).xMin;
+    return ClampCoord(int64_t{x} + Bounds(region).xMin);
 }
 int32_t ScrCoordToAmgY(Obj::Object region, int32_t y) {
-    return Bounds(region).yMax - y;
+    return ClampCoord(int64_t{Bounds(region).yMax} - y);
 }
 int32_t RgnCoordToAmgX(Obj::Object region, int32_t x) {
-    return ScrCoordToAmgX(region, x + RegionPrivate(region)->x0);
+    return ScrCoordToAmgX(region, ClampCoord(int64_t{x} + RegionPrivate(region)->x0));
 }
 int32_t RgnCoordToAmgY(Obj::Object region, int32_t y) {
-    return ScrCoordToAmgY(region, y + RegionPrivate(region)->y0);
+    return ScrCoordToAmgY(region, ClampCoord(int64_t{y} + RegionPrivate(region)->y0));
 }
 
 void ChkWrtFgColor(Obj::Object region) {

@@ -84,7 +84,10 @@ void SetClipping(Obj::Object region, bool flag);
 void Subdivide(Obj::Object region, Obj::Object& part, int32_t a, int32_t b, int32_t c);
 void NullRefresh(Obj::Object region);
 
-// Coordinate conversions.
+// Coordinate conversions. Results are kept within +-CoordLimit, far beyond any raster,
+// so that no sum overflows; positions that far out are off every bitmap anyway.
+constexpr int64_t CoordLimit = int64_t{1} << 30;
+int32_t ClampCoord(int64_t v);
 int32_t AmgCoordToScrX(Obj::Object region, int32_t x);
 int32_t AmgCoordToScrY(Obj::Object region, int32_t y);
 int32_t ScrCoordToAmgX(Obj::Object region, int32_t x);

@@ -95,6 +95,21 @@ Priv* Private(Object obj, ObjClass* cls) {
 Object AllocObject(ObjClass* cls);
 void FreeObject(Object& obj);
 
+// Allocates an object of `cls` and runs `construct` on it. When the construction halts
+// before it has begun to build the object (its checks come first), the block is given
+// back; a later failure leaves it, as the program is ending anyway.
+template <typename Construct>
+Object NewObject(ObjClass* cls, Construct&& construct) {
+    Object obj = AllocObject(cls);
+    try {
+        construct(obj);
+    } catch (...) {
+        if (obj->header.dynClass == nullptr) FreeObject(obj);
+        throw;
+    }
+    return obj;
+}
+
 // Type tests and conversions.
 Object oo(Object obj, ObjClass* cls);
 Object ooAssignRef(Object obj, ObjClass* cls);

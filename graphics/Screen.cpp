@@ -111,9 +111,7 @@ ScreenPriv* ScreenPrivate(Obj::Object screen) {
 }
 
 Obj::Object ScreenNew(uint8_t type, const ScreenSpec* spec) {
-    Obj::Object screen = Obj::AllocObject(screenClass);
-    ScreenConstruct(screen, type, spec);
-    return screen;
+    return Obj::NewObject(screenClass, [&](Obj::Object s) { ScreenConstruct(s, type, spec); });
 }
 
 void ScreenConstruct(Obj::Object screen, uint8_t type, const ScreenSpec* spec) {
@@ -186,13 +184,14 @@ void ScreenDestruct(Obj::Object screen) {
 }
 
 Obj::Object BufferedScreenNew(uint8_t type, uint32_t numBuffers, const ScreenSpec* spec) {
-    Obj::Object screen = Obj::AllocObject(bufferedScreenClass);
-    BufferedScreenConstruct(screen, type, numBuffers, spec);
-    return screen;
+    return Obj::NewObject(bufferedScreenClass, [&](Obj::Object s) {
+        BufferedScreenConstruct(s, type, numBuffers, spec);
+    });
 }
 
 void BufferedScreenConstruct(Obj::Object screen, uint8_t type, uint32_t numBuffers,
                              const ScreenSpec* spec) {
+    Assertions::Assert(type == 0, "Screen Type Not Yet Supported");
     Assertions::Assert(numBuffers <= MaxBuffers, "BufferedScreenConstruct: too many buffers");
     ScreenConstruct(screen, type, spec);
     auto* bp = static_cast<BufferedScreenPriv*>(Obj::Runtime(screen, bufferedScreenClass));

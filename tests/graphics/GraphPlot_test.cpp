@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -98,6 +99,21 @@ TEST_F(GraphPlotTest, WorldBoxSpansTheRegionFromFirstToLastColumn) {
     GetMillimeter(plot, mmX, mmY);
     EXPECT_FLOAT_EQ(mmX, (1024.0f / 215.9f) / (802.0f / 800.0f));
     EXPECT_FLOAT_EQ(mmY, (768.0f / 165.1f) / (802.0f / 800.0f));
+}
+
+TEST_F(GraphPlotTest, FarAwayWorldValuesStayWithinTheCoordinateLimit) {
+    MakeScreen(11, 11);
+    plot = GraphPlotNew(screen, 0, 0, 10, 10);
+    EXPECT_EQ(TransX(plot, 1e30f), CoordLimit);
+    EXPECT_EQ(TransY(plot, -1e30f), -CoordLimit);
+    EXPECT_EQ(TransX(plot, std::numeric_limits<float>::quiet_NaN()), -CoordLimit);
+    EXPECT_EQ(AmgTransY(plot, -1e30f), CoordLimit);
+    // A line between far-away points still crosses the field along its row.
+    GraphPlotOps::SetForeColor(plot, RedColor);
+    GraphPlotOps::Line(plot, -1e30f, 4, 1e30f, 4);
+    PixelSet expected;
+    for (int x = 0; x < 21; ++x) expected.insert({x, 15 - 4});
+    EXPECT_EQ(PixelsOf(Port(), PCColor(RedColor)), expected);
 }
 
 TEST_F(GraphPlotTest, TheViewersFieldMapsOneToOne) {
