@@ -59,18 +59,23 @@ void InitPgm() {
 }
 
 void GetArgs() {
-    DynStr templ;
-    DynStr0::dStrInC(Template, templ);
-    ArgsSupport::ParamsArray entries = nullptr;
-    ArgsSupport::AllocParamsArray(templ, entries);
-    const bool fits = ArgsSupport::ProcessCLI(Template, entries);
+    // The template copy and the entries are released on every way out of here, also when
+    // the parser ends the program early (a help request).
+    struct Params {
+        DynStr templ;
+        ArgsSupport::ParamsArray entries = nullptr;
+        ~Params() {
+            if (entries != nullptr) ArgsSupport::DisposeParamsArray(templ, entries);
+            DynStr0::dStrDispose(templ);
+        }
+    } params;
+    DynStr0::dStrInC(Template, params.templ);
+    ArgsSupport::AllocParamsArray(params.templ, params.entries);
+    const bool fits = ArgsSupport::ProcessCLI(Template, params.entries);
     if (fits) {
-        if (entries[0].given) DynStr0::dStrOut(entries[0].StrParam, CmdPipeName);
-        if (entries[1].given) DynStr0::dStrOut(entries[1].StrParam, StatePipeName);
+        if (params.entries[0].given) DynStr0::dStrOut(params.entries[0].StrParam, CmdPipeName);
+        if (params.entries[1].given) DynStr0::dStrOut(params.entries[1].StrParam, StatePipeName);
     }
-    // Released before the check, so that a failed check leaves nothing behind.
-    ArgsSupport::DisposeParamsArray(templ, entries);
-    DynStr0::dStrDispose(templ);
     Assertions::Assert(fits, "Bad CLI Params");
 }
 

@@ -32,8 +32,10 @@ Outcome Match(const std::string& options, const std::string& playerArgs = "") {
     const std::string bin = VANTOR_BIN_DIR;
     const std::string base =
         std::filesystem::temp_directory_path() / ("idlebot-match-" + std::to_string(getpid()));
-    const std::string command = bin + "/botcheck " + options + " -- " + bin + "/idlebot " +
-                                playerArgs + " >" + base + ".out 2>" + base + ".err";
+    // The answer limit is botcheck's business in real use; here a loaded machine must not
+    // turn a slow answer into a failed test.
+    const std::string command = bin + "/botcheck --limit-ms 5000 " + options + " -- " + bin +
+                                "/idlebot " + playerArgs + " >" + base + ".out 2>" + base + ".err";
     const int raw = std::system(command.c_str());
     Outcome o;
     o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

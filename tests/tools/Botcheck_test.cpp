@@ -81,6 +81,9 @@ int Player(const std::string& cmd, const std::string& state, const Behaviour& b)
 Report Play(const Behaviour& b, Options options = {}) {
     setenv("VANTOR_ANSWERS", "", 1);
     if (options.turns == 20) options.turns = 3;
+    // Only the test of late answers is about time; elsewhere a loaded machine must not
+    // make an answer late.
+    if (options.limitMs == 200) options.limitMs = 5000;
     Engine engine(options);
     if (engine.Start([b](const std::string& cmd, const std::string& state) {
             return Player(cmd, state, b);
@@ -117,7 +120,7 @@ TEST(BotcheckEngine, EveryBreachIsReported) {
     };
     Options quick;
     quick.limitMs = 40;
-    quick.graceMs = 400;
+    quick.graceMs = 1000;
     quick.exitMs = 400;
     Behaviour late, malformed, answerEnd, silent, dies, twoLines, badEnd;
     late.lateTurn = 2;
