@@ -361,4 +361,50 @@ TEST_F(TraceReader, OpeningAgainStartsTheNewFile) {
     TraceFileIO::CloseInFile();
 }
 
+// ---- The edge-case files (also the fuzzer's seeds) ----
+
+TEST_F(TraceReader, EdgeCaseFiles) {
+    struct Case {
+        const char* file;
+        std::size_t snapshots;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"small.trace", 1, ""},
+        {"two_snapshots.trace", 2, ""},
+        {"capitals.trace", 2, ""},
+        {"no_snapshot.trace", 0, ""},
+        {"empty_lines.trace", 1, ""},
+        {"no_final_line_feed.trace", 1, ""},
+        {"full.trace", 1, ""},
+        {"keyword_alone.trace", 0, Time},
+        {"bad_colour.trace", 0, Pucks},
+        {"blank_puck_line.trace", 0, Pucks},
+        {"too_many_pucks.trace", 0, Pucks},
+        {"crlf.trace", 0, Time}, // "40.5\r" is no real.
+        {"too_many_bumpers.trace", 0, Bumps},
+        {"too_many_sleds.trace", 0, Sleds},
+        {"trail_negative.trace", 0, Sleds},
+        {"trail_too_long.trace", 0, Sleds},
+        {"trail_short.trace", 0, Sleds},
+        {"cut_in_sleds.trace", 0, Sleds},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const ReadResult r =
+            ReadTrace(std::string(VANTOR_SOURCE_DIR) + "/tests/model/data/" + c.file);
+        EXPECT_EQ(r.failure, c.failure);
+        EXPECT_EQ(r.snapshots.size(), c.snapshots);
+    }
+    // The full file holds every count at capacity, as the writer lays it out.
+    const ReadResult full =
+        ReadTrace(std::string(VANTOR_SOURCE_DIR) + "/tests/model/data/full.trace");
+    ASSERT_EQ(full.snapshots.size(), 1u);
+    const Snapshot& s = full.snapshots[0];
+    EXPECT_EQ(s.pucks[111].pos.x, 777.0f);
+    EXPECT_EQ(s.bumpers[3].pos.x, 600.0f);
+    EXPECT_EQ(s.sleds[1].color, Color::Blue);
+    EXPECT_EQ(s.sleds[1].trailNumPoints, 175u);
+    EXPECT_EQ(TrailPoint(s.sleds[1], 174).x, 500.0f); // The first point in the file.
+}
 } // namespace
