@@ -3,6 +3,7 @@
 #include "platform/BuiltinFont.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -92,6 +93,61 @@ int64_t HalfWidth(int64_t a, int64_t b, int64_t dy) {
     }
     const Wide q = (Wide{A} * (B - 4 * dy * dy) - 1) / (Wide{4} * B);
     return ISqrt(static_cast<int64_t>(q));
+}
+
+// The half-widths of an ellipse's rows. Rows of small ellipses come from a cache of the
+// last two shapes (a frame draws many discs of one or two sizes); large ones are
+// computed row by row, only for the rows that are drawn.
+class EllipseRows {
+  public:
+    EllipseRows(int64_t a, int64_t b) : a_(a), b_(b) {
+        if (b > 4096) return;
+        thread_local Cached cache[2];
+        thread_local int next = 0;
+        for (const Cached& c : cache) {
+            if (c.a == a && c.b == b) {
+                rows_ = c.rows.data();
+                return;
+            }
+        }
+        Cached& c = cache[next];
+        next ^= 1;
+        c.a = a;
+        c.b = b;
+        c.rows.resize(static_cast<size_t>(b) + 1);
+        for (int64_t dy = 0; dy <= b; ++dy) c.rows[static_cast<size_t>(dy)] = HalfWidth(a, b, dy);
+        rows_ = c.rows.data();
+    }
+    // The half-width of row dy, -1 outside the ellipse.
+    int64_t operator()(int64_t dy) const {
+        if (dy < 0) dy = -dy;
+        if (dy > b_) return -1;
+        return rows_ != nullptr ? rows_[dy] : HalfWidth(a_, b_, dy);
+    }
+
+  private:
+    struct Cached {
+        int64_t a = -1, b = -1;
+        std::vector<int64_t> rows;
+    };
+    int64_t a_, b_;
+    const int64_t* rows_ = nullptr;
+};
+
+// The first position from x on (before n) whose bit in a mask row is set (or clear when
+// `set` is false); n when there is none. Bits past n in the last byte are clear.
+unsigned NextBit(const uint8_t* row, unsigned x, unsigned n, bool set) {
+    while (x < n) {
+        unsigned byte = row[x >> 3];
+        if (!set) byte = ~byte & 0xFFu;
+        byte &= 0xFFu >> (x & 7);
+        if (byte != 0) {
+            return std::min(
+                n, (x & ~7u) + static_cast<unsigned>(std::countl_zero(static_cast<uint8_t>(byte))));
+        }
+        x = (x & ~7u) + 8;
+    }
+    return n;
 }
 
 // Sets bits x0..x1 of a mask row.
@@ -283,9 +339,10 @@ void RasterPort::OutlineEllipse(int cx, int cy, int a, int b, Pen pen) {
             DotWriter<decltype(m)::value>::Put(bitmap_->Row(static_cast<int>(y))[x], true, pen, b2);
             any = true;
         };
+        const EllipseRows rows(ra, rb);
         for (int64_t dy = dyLo; dy <= dyHi; ++dy) {
-            const int64_t w = HalfWidth(ra, rb, dy);
-            const int64_t inner = std::min(HalfWidth(ra, rb, dy - 1), HalfWidth(ra, rb, dy + 1));
+            const int64_t w = rows(dy);
+            const int64_t inner = std::min(rows(dy - 1), rows(dy + 1));
             const int64_t y = int64_t{cy} + dy;
             // Right half from max(inner + 1, 0) to w, left half mirrored; the middle
             // column once. The ends (columns +-w) are always on the border.
@@ -327,9 +384,12 @@ int RasterPort::AreaEllipse(int cx, int cy, int a, int b) {
 
 int RasterPort::AreaEnd() {
     if (areaInfo_ == nullptr) return -1;
-    std::vector<AreaInfo::Ellipse> shapes;
-    shapes.swap(areaInfo_->pending);
-    areaInfo_->pending.reserve(shapes.capacity());
+    // The work buffer is empty afterwards, whatever happens (keeping its storage).
+    struct Emptied {
+        std::vector<AreaInfo::Ellipse>& shapes;
+        ~Emptied() { shapes.clear(); }
+    } emptied{areaInfo_->pending};
+    const std::vector<AreaInfo::Ellipse>& shapes = areaInfo_->pending;
     if (tmpRas_ == nullptr || tmpRas_->buffer == nullptr) return -1;
     if (bitmap_ == nullptr) return 0;
 
@@ -364,8 +424,10 @@ int RasterPort::AreaEnd() {
                 const int64_t b = std::min<int64_t>(e.b, MaxRadius);
                 const int64_t yLo = std::max(top, e.cy - b);
                 const int64_t yHi = std::min(bottom, e.cy + b);
+                if (yLo > yHi) continue;
+                const EllipseRows rows(a, b);
                 for (int64_t y = yLo; y <= yHi; ++y) {
-                    const int64_t w = HalfWidth(a, b, y - e.cy);
+                    const int64_t w = rows(y - e.cy);
                     const int64_t xa = std::max(bx0, e.cx - w);
                     const int64_t xb = std::min(bx1, e.cx + w);
                     if (xa > xb) continue;
@@ -374,22 +436,14 @@ int RasterPort::AreaEnd() {
                 }
             }
             // Fill the runs of set bits.
+            const auto width = static_cast<unsigned>(boxWidth);
             for (int64_t y = top; y <= bottom; ++y) {
                 const uint8_t* row = mask + static_cast<size_t>(y - top) * rowBytes;
-                int x = 0;
-                while (x < boxWidth) {
-                    if ((x & 7) == 0 && row[x / 8] == 0) {
-                        x += 8;
-                        continue;
-                    }
-                    if (!(row[x / 8] & (0x80 >> (x & 7)))) {
-                        ++x;
-                        continue;
-                    }
-                    const int start = x;
-                    while (x < boxWidth && (row[x / 8] & (0x80 >> (x & 7)))) ++x;
-                    FillSpans(static_cast<int>(y), static_cast<int>(bx0) + start,
-                              static_cast<int>(bx0) + x - 1);
+                for (unsigned x = NextBit(row, 0, width, true); x < width;) {
+                    const unsigned end = NextBit(row, x, width, false);
+                    FillSpans(static_cast<int>(y), static_cast<int>(bx0 + x),
+                              static_cast<int>(bx0 + end) - 1);
+                    x = NextBit(row, end, width, true);
                 }
             }
         }
