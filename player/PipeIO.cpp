@@ -16,6 +16,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace PipeIO {
 
@@ -82,7 +83,8 @@ int32_t ReadBuffered(PipeRec& p, std::optional<Clock::time_point>& dryUntil) {
     return count;
 }
 
-// Reads one line, handing each byte but the line feed to `store`.
+// Reads one line, handing its bytes but the line feed to `store` in pieces (a piece per
+// refill the line spans).
 template <typename Store>
 bool ReadToLF(Pipe p, Store store) {
     Assertions::Assert(p != nullptr, "xReadPipeLine() called on InvalidPipe");
@@ -100,19 +102,15 @@ bool ReadToLF(Pipe p, Store store) {
         }
         if (p->NeedRead) p->ReadCnt = ReadBuffered(*p, dryUntil);
         if (p->ReadCnt == -2) throw PipeIOTimeOut();
-        if (p->ReadCnt > 0) {
-            bool ended = false;
-            while (!ended && !p->NeedRead) {
-                const char c = p->Buf[p->BufPos];
-                ++p->BufPos;
-                if (p->BufPos >= p->ReadCnt) p->NeedRead = true;
-                if (c == '\n') {
-                    ended = true;
-                } else {
-                    store(c);
-                }
-            }
-            if (ended) return true;
+        if (p->ReadCnt > 0 && !p->NeedRead) {
+            const char* start = p->Buf + p->BufPos;
+            const size_t left = static_cast<size_t>(p->ReadCnt - p->BufPos);
+            const char* lf = static_cast<const char*>(std::memchr(start, '\n', left));
+            const size_t taken = lf != nullptr ? static_cast<size_t>(lf - start) : left;
+            store(std::string_view(start, taken));
+            p->BufPos += static_cast<int32_t>(taken + (lf != nullptr ? 1 : 0));
+            if (p->BufPos >= p->ReadCnt) p->NeedRead = true;
+            if (lf != nullptr) return true;
         }
     }
 }
@@ -169,15 +167,28 @@ void SetReadTimeout(Pipe p, int32_t milliseconds) {
 
 bool dReadPipeLine(Pipe p, DynStr& line) {
     DynStr1::dStrClr(line);
-    return ReadToLF(p, [&line](char c) { DynStr3::dChrCat(c, line); });
+    return ReadToLF(p, [&line](std::string_view piece) {
+        // Appended as DynStr3.dChrCat would append byte by byte, which skips NUL bytes.
+        while (!piece.empty()) {
+            const size_t nul = piece.find('\0');
+            const std::string_view part = piece.substr(0, nul);
+            if (!part.empty())
+                DynStr3::dStr0Cat(std::span<const char>(part.data(), part.size()), line);
+            if (nul == std::string_view::npos) break;
+            piece.remove_prefix(nul + 1);
+        }
+    });
 }
 
 bool ReadPipeLine(Pipe p, std::span<char> line) {
     Assertions::Assert(!line.empty(), "ReadPipeLine: no room");
     size_t stored = 0;
     line[0] = '\0';
-    const bool whole = ReadToLF(p, [&](char c) {
-        if (stored + 1 < line.size()) line[stored++] = c;
+    const bool whole = ReadToLF(p, [&](std::string_view piece) {
+        const size_t room = line.size() - 1 - stored;
+        const size_t n = std::min(room, piece.size());
+        std::memcpy(line.data() + stored, piece.data(), n);
+        stored += n;
     });
     line[stored] = '\0';
     return whole;

@@ -130,7 +130,15 @@ bool ParseReal(std::string_view t, float& value) {
     }
     if (i != t.size()) return false;
 
-    // The grammar is checked; strtod (the C locale is never changed) does the rounding.
+    // The grammar is checked; from_chars rounds to the nearest 32-bit real.
+    float quick = 0.0f;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), quick);
+    if (ec == std::errc{} && end == t.data() + t.size()) {
+        value = quick;
+        return true;
+    }
+    // Out of the float's range: strtod (the C locale is never changed) tells a value too
+    // small, which becomes 0, from one too large.
     const std::string text(t);
     errno = 0;
     const double parsed = std::strtod(text.c_str(), nullptr);

@@ -1,0 +1,149 @@
+// One turn of a match as the engine sees it: the state message out, the move back. Idlebot
+// (the real program) against a bare responder that only reads the 124 lines and writes a
+// fixed move, both driven by botcheck's engine side over FIFOs of the pipe service in the
+// same run. Counters: turns per second and the round-trip latency (median, 99th
+// percentile); after the runs the ratio of the two medians is printed.
+
+#include "platform/PipeService.h"
+#include "tools/botcheck/Engine.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Service = platform::PipeService;
+
+namespace {
+
+constexpr int TurnsPerRun = 2000;
+
+std::map<std::string, std::vector<double>> latencies; // per player, over all repetitions
+
+std::string Upper(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+// Reads whole state messages and answers each with the same move, nothing else.
+int BareResponder(const std::string& cmd, const std::string& state) {
+    const int32_t in = Service::Open("PIPE:" + Upper(state), Service::ModeOldFile);
+    const int32_t out = Service::Open("PIPE:" + Upper(cmd), Service::ModeNewFile);
+    if (in == 0 || out == 0) return 1;
+    static const char move[] = "0.00 0.00 0.00 0.00 0.00\n";
+    std::string pending;
+    for (;;) {
+        int lines = 0;
+        bool last = false;
+        size_t from = 0;
+        while (lines < Botcheck::StateMessageLines) {
+            const size_t lf = pending.find('\n', from);
+            if (lf != std::string::npos) {
+                if (lines == 0) last = pending.compare(0, 2, "-1") == 0;
+                ++lines;
+                from = lf + 1;
+                continue;
+            }
+            if (Service::WaitForChar(in, 2000000) == 0) return 2;
+            char buffer[4096];
+            const int32_t got = Service::Read(in, buffer, sizeof buffer);
+            if (got <= 0) return 3;
+            pending.append(buffer, static_cast<size_t>(got));
+        }
+        pending.erase(0, from);
+        if (last) return 0;
+        if (Service::Write(out, move, sizeof move - 1) != sizeof move - 1) return 4;
+    }
+}
+
+double Quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1,
+                      static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+}
+
+void Turns(benchmark::State& state, const std::string& player) {
+    setenv("VANTOR_ANSWERS", "", 1);
+    Botcheck::Options options;
+    options.turns = INT_MAX;
+    Botcheck::Engine engine(options);
+    const bool started = player == "idlebot"
+                             ? engine.Start({std::string(VANTOR_BIN_DIR) + "/idlebot"})
+                             : engine.Start(BareResponder);
+    if (!started) {
+        state.SkipWithError("the player did not connect");
+        return;
+    }
+    std::vector<double> run;
+    run.reserve(TurnsPerRun);
+    for (auto _ : state) {
+        if (!engine.PlayTurn()) {
+            state.SkipWithError("the match broke off");
+            break;
+        }
+        run.push_back(engine.lastLatencyMs());
+    }
+    engine.Finish();
+    if (!engine.report().violations.empty())
+        state.SkipWithError(engine.report().violations.front().c_str());
+    state.counters["turns_per_s"] =
+        benchmark::Counter(static_cast<double>(run.size()), benchmark::Counter::kIsRate);
+    state.counters["latency_median_ms"] = Quantile(run, 0.5);
+    state.counters["latency_p99_ms"] = Quantile(run, 0.99);
+    auto& all = latencies[player];
+    all.insert(all.end(), run.begin(), run.end());
+}
+
+void BM_TurnIdlebot(benchmark::State& state) {
+    Turns(state, "idlebot");
+}
+void BM_TurnBareResponder(benchmark::State& state) {
+    Turns(state, "bare");
+}
+
+// The repetitions of the two run interleaved (see main), so both see the same load.
+BENCHMARK(BM_TurnBareResponder)
+    ->Iterations(TurnsPerRun)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnIdlebot)
+    ->Iterations(TurnsPerRun)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    argc = count;
+    argv = args.data();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double idle = Quantile(latencies["idlebot"], 0.5);
+    const double bare = Quantile(latencies["bare"], 0.5);
+    if (idle > 0.0 && bare > 0.0) {
+        std::printf(
+            "round-trip latency, median over all turns: idlebot %.3f ms, bare responder %.3f ms, "
+            "ratio %.2f\n",
+            idle, bare, idle / bare);
+        std::printf(
+            "round-trip latency, p99 over all turns: idlebot %.3f ms, bare responder %.3f ms\n",
+            Quantile(latencies["idlebot"], 0.99), Quantile(latencies["bare"], 0.99));
+    }
+    return 0;
+}
