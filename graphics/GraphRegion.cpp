@@ -145,6 +145,9 @@ void GraphRegionConstruct(Obj::Object region, int32_t x0, int32_t y0, int32_t x1
     if (screen == nullptr) screen = DefaultScr();
     if (screen == nullptr) screen = ScreenNew(0, nullptr);
     Obj::oo(screen, ScreenClass());
+    // The window opens before the region is built, so that a window that cannot be
+    // opened leaves nothing half-made behind.
+    if (!ScreenPrivate(screen)->realized) ScreenOps::Realize(screen);
 
     Obj::RootConstruct(region);
     auto* priv = static_cast<GraphRegionPriv*>(Obj::Runtime(region, regionClass));

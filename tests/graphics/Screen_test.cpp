@@ -132,6 +132,30 @@ TEST_F(ScreenTest, OnlyTypeZeroIsSupported) {
               "Screen Type Not Yet Supported");
 }
 
+TEST_F(ScreenTest, AWindowThatCannotBeOpenedHalts) {
+    // Larger than any bitmap can be.
+    const ScreenSpec huge = Spec(0, 0, 20000, 100);
+    Obj::Object screen = ScreenNew(0, &huge);
+    int32_t w = 0, h = 0, third = 0;
+    EXPECT_EQ(HaltMessage([&] { ScreenOps::GetScrSize(screen, w, h, third); }),
+              "CreateWindow FAIL");
+    EXPECT_EQ(HaltMessage([&] { GraphRegionNew(0, 0, 0, 0, 0, screen); }), "CreateWindow FAIL");
+    EXPECT_FALSE(ScreenPrivate(screen)->realized);
+    EXPECT_EQ(ScreenPrivate(screen)->accessCount, 0);
+    ScreenDelete(screen);
+
+    // No window number left.
+    for (int i = 0; i < IntuiSupport::MaxWindows; ++i) {
+        int32_t num = 0;
+        bool error = false;
+        IntuiSupport::GetWindowNum(num, error);
+    }
+    screen = ScreenNew(0, nullptr);
+    EXPECT_EQ(HaltMessage([&] { ScreenOps::GetScrSize(screen, w, h, third); }),
+              "CreateWindow FAIL");
+    ScreenDelete(screen);
+}
+
 TEST_F(ScreenTest, TheFirstScreenIsTheDefaultUntilDeleted) {
     EXPECT_EQ(DefaultScr(), nullptr);
     Obj::Object first = ScreenNew(0, nullptr);
