@@ -95,8 +95,8 @@ ObjClass* Register(std::string_view name, int32_t numVFs, int32_t instanceSize, 
     Assertions::Assert(base != nullptr, "Bad class Register() - NIL base");
     // Every level starts with its signature, so the object must hold the base's levels
     // and this one's signature; a smaller size would put the signature outside it.
-    Assertions::Assert(instanceSize >=
-                           base->instanceSize + static_cast<int32_t>(sizeof(LevelSignature)),
+    Assertions::Assert(int64_t{instanceSize} >=
+                           int64_t{base->instanceSize} + int64_t{sizeof(LevelSignature)},
                        "Bad class Register() - instanceSize");
     Assertions::Assert(privateSize >= 0, "Bad class Register() - privateSize");
     Assertions::Assert(numVFs >= 0 && numVFs <= MaxVFs, "Bad class Register() - NumVFs");
