@@ -36,25 +36,22 @@ struct Ending {
     std::string err;     // Its error output.
 };
 
-class Engine {
+// A program started with its outputs going to files, ended within a bound.
+class Process {
   public:
-    Engine() {
+    Process() {
         PipeDir();
         // An aborting player must not leave core files behind.
         const rlimit noCore{0, 0};
         setrlimit(RLIMIT_CORE, &noCore);
     }
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
-    ~Engine() {
-        CloseState();
-        if (cmd_ != 0) platform::PipeService::Close(cmd_);
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+    ~Process() {
         if (pid_ > 0) Finish(std::chrono::seconds(5));
     }
 
-    // Starts the player with the given arguments; its outputs go to files.
-    void Start(const std::vector<std::string>& args) {
-        const std::string program = std::string(VANTOR_BIN_DIR) + "/dicebot";
+    void Start(const std::string& program, const std::vector<std::string>& args) {
         outPath_ = PipeDir() + "/out-" + std::to_string(serial_) + ".txt";
         errPath_ = PipeDir() + "/err-" + std::to_string(serial_) + ".txt";
         ++serial_;
@@ -73,6 +70,66 @@ class Engine {
         posix_spawn_file_actions_destroy(&actions);
         ASSERT_EQ(failed, 0) << program;
     }
+
+    void Interrupt() { kill(pid_, SIGINT); }
+
+    // Waits for the program to end (killing it after the bound) and collects its outputs.
+    Ending Finish(std::chrono::milliseconds bound = std::chrono::seconds(10)) {
+        Ending ending;
+        if (pid_ <= 0) return ending;
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        int status = 0;
+        for (;;) {
+            const pid_t done = waitpid(pid_, &status, WNOHANG);
+            if (done == pid_) {
+                ending.exited = true;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        pid_ = -1;
+        if (ending.exited && WIFEXITED(status)) ending.status = WEXITSTATUS(status);
+        if (ending.exited && WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+        ending.out = Slurp(outPath_);
+        ending.err = Slurp(errPath_);
+        return ending;
+    }
+
+  private:
+    static std::string Slurp(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static inline int serial_ = 0;
+    pid_t pid_ = -1;
+    std::string outPath_;
+    std::string errPath_;
+};
+
+inline std::string DicebotPath() {
+    return std::string(VANTOR_BIN_DIR) + "/dicebot";
+}
+
+class Engine {
+  public:
+    Engine() = default;
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+    ~Engine() {
+        CloseState();
+        if (cmd_ != 0) platform::PipeService::Close(cmd_);
+    }
+
+    // Starts the player with the given arguments; its outputs go to files.
+    void Start(const std::vector<std::string>& args) { player_.Start(DicebotPath(), args); }
 
     // Starts the player on the pipes cmdName and stateName and opens the engine's ends:
     // the command pipe for reading first, then the state pipe for writing, which waits
@@ -131,50 +188,17 @@ class Engine {
                platform::PipeService::Read(cmd_, &byte, 1) <= 0;
     }
 
-    void Interrupt() { kill(pid_, SIGINT); }
+    void Interrupt() { player_.Interrupt(); }
 
-    // Waits for the player to end (killing it after the bound) and collects its outputs.
     Ending Finish(std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-        Ending ending;
-        if (pid_ <= 0) return ending;
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        int status = 0;
-        for (;;) {
-            const pid_t done = waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                ending.exited = true;
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        pid_ = -1;
-        if (ending.exited && WIFEXITED(status)) ending.status = WEXITSTATUS(status);
-        if (ending.exited && WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
-        ending.out = Slurp(outPath_);
-        ending.err = Slurp(errPath_);
-        return ending;
+        return player_.Finish(bound);
     }
 
   private:
-    static std::string Slurp(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    static inline int serial_ = 0;
-    pid_t pid_ = -1;
+    Process player_;
     platform::PipeService::Handle cmd_ = 0;
     platform::PipeService::Handle state_ = 0;
     std::string pending_;
-    std::string outPath_;
-    std::string errPath_;
 };
 
 } // namespace dicebot_test
