@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 namespace Vantorscope {
 
@@ -32,6 +33,10 @@ bool pausing = false;
 // program half-way.
 DynStr templ;
 ArgsSupport::ParamsArray params = nullptr;
+// Opt-in timing record for pacing measurements: with VANTOR_FRAME_LOG=<path>, one line per
+// paced frame with its deadline, the wake-up from the timer and the moment the frame was
+// on screen, each as seconds and microseconds of the system clock.
+std::FILE* frameLog = nullptr;
 
 using Assertions::Assert;
 
@@ -118,6 +123,8 @@ void Init() {
 void Term() {
     if (timer != AmigaTimer::NoTimer) AmigaTimer::CloseATimer(timer);
     TraceFileIO::CloseInFile();
+    if (frameLog != nullptr) std::fclose(frameLog);
+    frameLog = nullptr;
     DisposeArgs();
     dStrDispose(inFileName);
 }
@@ -131,6 +138,7 @@ int Run() {
     DrawSnapshot();
     VantorGraphics::ShowNextFrame();
     startTime = Now();
+    if (const char* path = std::getenv("VANTOR_FRAME_LOG")) frameLog = std::fopen(path, "w");
 
     while (ReadSnapshot()) {
         Assert(Deadline(startTime, snapshot.time, deadline),
@@ -142,7 +150,13 @@ int Run() {
         DrawSnapshot();
         uint32_t received = 0;
         Assert(AmigaTimer::WaitATimer(timer, 0, received), "WaitATimer FAIL");
+        const SysTime woke = frameLog != nullptr ? Now() : SysTime{};
         VantorGraphics::ShowNextFrame();
+        if (frameLog != nullptr) {
+            const SysTime shown = Now();
+            std::fprintf(frameLog, "%u %06u %u %06u %u %06u\n", deadline.seconds, deadline.micros,
+                         woke.seconds, woke.micros, shown.seconds, shown.micros);
+        }
         if (pausing) {
             Debugging::DebugOn(0);
             Debugging::DebugPause("Frame", 0);
