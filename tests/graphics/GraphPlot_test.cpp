@@ -303,6 +303,17 @@ TEST_F(GraphPlotTest, AnOutlineEllipseLeavesTheBackgroundWhite) {
     EXPECT_EQ(Port().GetAreaInfo(), nullptr); // Outlines need no area fill.
 }
 
+TEST_F(GraphPlotTest, AFullAreaBufferHalts) {
+    MakeScreen(41, 41);
+    plot = GraphPlotNew(screen, 0, 0, 40, 40);
+    platform::RasterPort& rp = Port();
+    CheckAreaInfo(rp);
+    // 64 vertices hold 32 ellipses that nobody has filled yet.
+    for (int i = 0; i < 32; ++i) ASSERT_EQ(rp.AreaEllipse(20, 20, 3, 3), 0);
+    EXPECT_EQ(HaltMessage([&] { GraphPlotOps::Ellipse(plot, true, 20, 20, 5, 5); }),
+              "Out of buffer calling AreaEllipse");
+}
+
 TEST_F(GraphPlotTest, TheTemporaryRasterGrowsButNeverShrinks) {
     MakeScreen(20, 20);
     plot = GraphPlotNew(screen, 0, 0, 1, 1);

@@ -333,6 +333,18 @@ TEST_F(ScreenTest, RegionsOfADeletedScreenRefuseToDraw) {
     GraphRegionDelete(region);
 }
 
+TEST_F(ScreenTest, AnActiveBufferNeedsTheWindowAndARegionIsRegisteredOnce) {
+    Obj::Object screen = BufferedScreenNew(0, 2, nullptr);
+    BufferedScreenOps::SetActive(screen, 1); // Accepted before the buffers exist ...
+    EXPECT_EQ(HaltMessage([&] { BufferedScreenOps::AccessHandle(screen); }),
+              "Bad AccessHandleBufferedScreen"); // ... but there is nothing to draw into yet.
+    Obj::Object region = GraphRegionNew(0, 0, 0, 0, 0, screen);
+    EXPECT_EQ(BufferedScreenOps::AccessHandle(screen), &Buffer(screen, 1));
+    EXPECT_EQ(HaltMessage([&] { ScreenRegister(screen, region); }), "ScreenRegister FAIL");
+    GraphRegionDelete(region);
+    BufferedScreenDelete(screen);
+}
+
 TEST_F(ScreenTest, UpdatingAnUnrealizedScreenCopiesNothing) {
     Obj::Object screen = BufferedScreenNew(0, 2, nullptr);
     BufferedScreenOps::UpdScreen(screen, 0, nullptr);
