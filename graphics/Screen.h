@@ -19,7 +19,7 @@ namespace SimpleGraphics {
 
 constexpr int32_t ScreenTitleSize = 81;
 
-// The caller's description of a screen; a null spec means the defaults.
+// The caller's description of a screen; a null ScreenSpec pointer means the defaults.
 struct ScreenSpec {
     int32_t left;   // Window position x / first column.
     int32_t top;    // Window position y / first row.

@@ -65,7 +65,7 @@ TEST_F(ScreenTest, WindowBoxFollowsTheSpec) {
         EXPECT_EQ(priv->specCopy.left, c.left);
         EXPECT_EQ(priv->specCopy.right, c.left + c.width - 1);
         EXPECT_EQ(priv->specCopy.bottom, c.top + c.height - 1);
-        // The window gets no title at realisation, whatever the spec holds.
+        // The window gets no title at realisation, whatever the ScreenSpec holds.
         EXPECT_EQ(window.Title(), "");
         const ScreenFields& f = ScreenPublic(screen);
         EXPECT_EQ(f.xMin, 5);
