@@ -16,8 +16,8 @@ using namespace SimpleGraphics;
 
 class ScreenTest : public graphics_test::GraphicsTest {
   protected:
-    static ScreenSpec Spec(int32_t left, int32_t top, int32_t right, int32_t bottom,
-                           const char* title = "") {
+    static ScreenSpec Describe(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                               const char* title = "") {
         ScreenSpec spec{left, top, right, bottom, {}};
         std::strncpy(spec.title, title, sizeof spec.title - 1);
         return spec;
@@ -30,7 +30,7 @@ class ScreenTest : public graphics_test::GraphicsTest {
     }
 };
 
-TEST_F(ScreenTest, WindowBoxFollowsTheSpec) {
+TEST_F(ScreenTest, WindowBoxFollowsTheScreenDescription) {
     struct Case {
         const char* what;
         bool hasSpec;
@@ -38,14 +38,14 @@ TEST_F(ScreenTest, WindowBoxFollowsTheSpec) {
         int left, top, width, height;
     };
     const Case cases[] = {
-        {"no spec", false, {}, 0, 10, 1034, 778},
-        {"no geometry", true, Spec(0, 50, 0, 70), 0, 10, 1034, 778},
-        {"quarter 1", true, Spec(1, 0, 1, 0), 512, 0, 522, 394},
-        {"quarter 2", true, Spec(2, 0, 2, 0), 512, 384, 522, 394},
-        {"quarter 3", true, Spec(3, 0, 3, 0), 0, 384, 522, 394},
-        {"quarter 4", true, Spec(4, 0, 4, 0), 0, 0, 522, 394},
-        {"undefined quarter", true, Spec(5, 0, 5, 0), 0, 10, 1034, 778},
-        {"the viewer's", true, Spec(10, 10, 810, 810, "Game"), 10, 10, 811, 811},
+        {"no description", false, {}, 0, 10, 1034, 778},
+        {"no geometry", true, Describe(0, 50, 0, 70), 0, 10, 1034, 778},
+        {"quarter 1", true, Describe(1, 0, 1, 0), 512, 0, 522, 394},
+        {"quarter 2", true, Describe(2, 0, 2, 0), 512, 384, 522, 394},
+        {"quarter 3", true, Describe(3, 0, 3, 0), 0, 384, 522, 394},
+        {"quarter 4", true, Describe(4, 0, 4, 0), 0, 0, 522, 394},
+        {"undefined quarter", true, Describe(5, 0, 5, 0), 0, 10, 1034, 778},
+        {"the viewer's", true, Describe(10, 10, 810, 810, "Game"), 10, 10, 811, 811},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -83,7 +83,7 @@ TEST_F(ScreenTest, WindowBoxFollowsTheSpec) {
 }
 
 TEST_F(ScreenTest, RealisationSetsModePensAndTheColourTable) {
-    const ScreenSpec spec = Spec(0, 0, 19, 19);
+    const ScreenSpec spec = Describe(0, 0, 19, 19);
     Obj::Object screen = ScreenNew(0, &spec);
     Obj::Object region = GraphRegionNew(0, 0, 0, 0, 0, screen);
     ASSERT_TRUE(PCColorTableFilled());
@@ -110,7 +110,7 @@ TEST_F(ScreenTest, RealisationSetsModePensAndTheColourTable) {
 }
 
 TEST_F(ScreenTest, TitleGoesToTheWindowOnceRealized) {
-    const ScreenSpec spec = Spec(0, 0, 19, 19, "Ignored");
+    const ScreenSpec spec = Describe(0, 0, 19, 19, "Ignored");
     Obj::Object screen = ScreenNew(0, &spec);
     ScreenOps::Title(screen, "Early");
     EXPECT_STREQ(ScreenPrivate(screen)->specCopy.title, "Early");
@@ -134,7 +134,7 @@ TEST_F(ScreenTest, OnlyTypeZeroIsSupported) {
 
 TEST_F(ScreenTest, AWindowThatCannotBeOpenedHalts) {
     // Larger than any bitmap can be.
-    const ScreenSpec huge = Spec(0, 0, 20000, 100);
+    const ScreenSpec huge = Describe(0, 0, 20000, 100);
     Obj::Object screen = ScreenNew(0, &huge);
     int32_t w = 0, h = 0, third = 0;
     EXPECT_EQ(HaltMessage([&] { ScreenOps::GetScrSize(screen, w, h, third); }),
@@ -187,7 +187,7 @@ TEST_F(ScreenTest, PaletteAndBufferAddressAreNotImplemented) {
 }
 
 TEST_F(ScreenTest, BufferCountIsAtLeastOneAndBuffersHaveTheWindowsSize) {
-    const ScreenSpec spec = Spec(0, 0, 19, 29);
+    const ScreenSpec spec = Describe(0, 0, 19, 29);
     Obj::Object screen = BufferedScreenNew(0, 0, &spec);
     auto* bp = Obj::Private<BufferedScreenPriv>(screen, BufferedScreenClass());
     EXPECT_EQ(bp->numBuffers, 1u);
@@ -205,7 +205,7 @@ TEST_F(ScreenTest, BufferCountIsAtLeastOneAndBuffersHaveTheWindowsSize) {
 }
 
 TEST_F(ScreenTest, SetActiveChoosesTheRasterPortDrawnInto) {
-    const ScreenSpec spec = Spec(0, 0, 19, 19);
+    const ScreenSpec spec = Describe(0, 0, 19, 19);
     Obj::Object screen = BufferedScreenNew(0, 2, &spec);
     Obj::Object region = GraphRegionNew(0, 0, 0, 0, 0, screen);
     EXPECT_EQ(BufferedScreenOps::GetActive(screen), -1);
@@ -255,7 +255,7 @@ void Fill(platform::RasterPort& port, int pen) {
 }
 
 TEST_F(ScreenTest, UpdateOfAnAllZeroRectangleCopiesFromTheOriginToTheInnerLimits) {
-    const ScreenSpec spec = Spec(0, 0, 19, 19); // 30 by 30 outer, xMax = yMax = 24.
+    const ScreenSpec spec = Describe(0, 0, 19, 19); // 30 by 30 outer, xMax = yMax = 24.
     Obj::Object screen = BufferedScreenNew(0, 2, &spec);
     Obj::Object region = GraphRegionNew(0, 0, 0, 0, 0, screen);
     platform::RasterPort& window = *ScreenPrivate(screen)->rastPort;
@@ -273,7 +273,7 @@ TEST_F(ScreenTest, UpdateOfAnAllZeroRectangleCopiesFromTheOriginToTheInnerLimits
 }
 
 TEST_F(ScreenTest, UpdateAndReadCopyExactlyTheRectangle) {
-    const ScreenSpec spec = Spec(0, 0, 19, 19);
+    const ScreenSpec spec = Describe(0, 0, 19, 19);
     Obj::Object screen = BufferedScreenNew(0, 2, &spec);
     Obj::Object region = GraphRegionNew(0, 0, 0, 0, 0, screen);
     platform::RasterPort& window = *ScreenPrivate(screen)->rastPort;
@@ -301,7 +301,7 @@ TEST_F(ScreenTest, UpdateAndReadCopyExactlyTheRectangle) {
 }
 
 TEST_F(ScreenTest, ThePenCacheBelongsToTheScreenNotToTheBuffer) {
-    const ScreenSpec spec = Spec(0, 0, 19, 19);
+    const ScreenSpec spec = Describe(0, 0, 19, 19);
     Obj::Object screen = BufferedScreenNew(0, 2, &spec);
     BufferedScreenOps::SetActive(screen, 0);
     Obj::Object region = GraphRegionNew(0, 0, 0, 0, 0, screen);
