@@ -1,5 +1,7 @@
 #include "graphics/SimpleGraphics.h"
 
+#include "graphics/GraphText.h"
+
 namespace SimpleGraphics {
 
 void Init() {
@@ -9,6 +11,7 @@ void Init() {
     RegisterGraphRegionClass();
     RegisterGraphPlotIteratorClass();
     RegisterGraphPlotClass();
+    RegisterGraphTextClass();
 }
 
 void Term() {
