@@ -79,7 +79,7 @@ TEST_F(ObjTest, RegistryHoldsTheClassesInTheirOrderWithTheirTables) {
             EXPECT_EQ(cls->base, Obj::FindClass(row.base));
         }
     }
-    EXPECT_EQ(Obj::FindClass("GraphText"), nullptr);
+    EXPECT_EQ(Obj::FindClass("graphplot"), nullptr); // Names are matched exactly.
 }
 
 TEST_F(ObjTest, RegisteringANameTwiceHalts) {
