@@ -1,5 +1,6 @@
 #include "graphics/SimpleGraphics.h"
 
+#include "graphics/GraphPlotWithAxes.h"
 #include "graphics/GraphText.h"
 
 namespace SimpleGraphics {
@@ -12,6 +13,8 @@ void Init() {
     RegisterGraphPlotIteratorClass();
     RegisterGraphPlotClass();
     RegisterGraphTextClass();
+    RegisterGraphPlotWithAxesClass();
+    RegisterGraphAxisClass();
 }
 
 void Term() {
