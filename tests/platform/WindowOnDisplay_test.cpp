@@ -151,6 +151,8 @@ Screenshot TakeScreenshot() {
 template <class Check>
 Screenshot Eventually(Check check, bool handleEvents = true) {
     Screenshot shot;
+    // Screenshots are slow; give the server and the window events a moment first.
+    if (handleEvents) Wait(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt) {
         shot = TakeScreenshot();
         if (check(shot)) break;
@@ -179,9 +181,32 @@ NewWindow Description(int left, int top, int width, int height, const char* titl
     return d;
 }
 
+// Runs an xdotool command on our display; false when it fails.
+bool XDoTool(const std::string& arguments, std::string* output = nullptr) {
+    FILE* pipe = popen(("timeout 20 xdotool " + arguments + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return false;
+    char line[256];
+    std::string text;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) text += line;
+    const int status = pclose(pipe);
+    if (output != nullptr) *output = text;
+    return status == 0;
+}
+
+// Waits until the server shows the window titled `title` and returns its X id ("" when
+// it does not appear), then lets the window handle its first events.
+std::string WaitVisible(const std::string& title) {
+    std::string ids;
+    XDoTool("search --sync --onlyvisible --name '" + title + "'", &ids);
+    Wait(0, 200);
+    return ids.substr(0, ids.find('\n'));
+}
+
 #define REQUIRE_DISPLAY()                                                                          \
     do {                                                                                           \
         if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";                              \
+        ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd") && OnPath("convert"))                       \
+            << "xdotool, xwd or ImageMagick's convert is missing";                                 \
         ASSERT_TRUE(XvfbServer::Running());                                                        \
         ASSERT_TRUE(WindowsOnDisplay()) << "SDL cannot open the Xvfb display";                     \
     } while (false)
@@ -226,8 +251,7 @@ TEST(WindowOnDisplay, BlockCopyIntoTheWindowShowsAtOnce) {
     REQUIRE_DISPLAY();
     auto window = Window::Open(Description(100, 100, 40, 30, "Copy"));
     ASSERT_NE(window, nullptr);
-    // First wait until the server shows the new window (its grey inside).
-    Eventually([](const Screenshot& s) { return s.At(110, 110) == 0xAAAAAA; });
+    ASSERT_NE(WaitVisible("Copy"), "");
     Bitmap frame(40, 30);
     frame.Clear(5);
     // No refresh and no event handling after this: the copy itself shows the window.
@@ -246,13 +270,13 @@ TEST(WindowOnDisplay, UncoveredWindowIsRedrawn) {
     below->RPort().SetAPen(6);
     below->RPort().RectFill(5, 5, 74, 54);
     below->Update();
-    Eventually([](const Screenshot& s) { return s.At(240, 230) == 0xBBAA99; });
     {
         auto above = Window::Open(Description(190, 190, 100, 80, "Above"));
         ASSERT_NE(above, nullptr);
         above->RPort().SetAPen(7);
         above->RPort().RectFill(0, 0, 99, 79);
         above->Update();
+        ASSERT_NE(WaitVisible("Above"), "");
         const Screenshot covered =
             Eventually([](const Screenshot& s) { return s.At(240, 230) == 0xFFBBAA; });
         ASSERT_EQ(Hex(covered.At(240, 230)), "FFBBAA");
@@ -263,27 +287,11 @@ TEST(WindowOnDisplay, UncoveredWindowIsRedrawn) {
     EXPECT_EQ(Hex(uncovered.At(205, 205)), "BBAA99");
 }
 
-// Runs an xdotool command on our display; false when it fails.
-bool XDoTool(const std::string& arguments, std::string* output = nullptr) {
-    FILE* pipe = popen(("xdotool " + arguments + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return false;
-    char line[256];
-    std::string text;
-    while (std::fgets(line, sizeof line, pipe) != nullptr) text += line;
-    const int status = pclose(pipe);
-    if (output != nullptr) *output = text;
-    return status == 0;
-}
-
 TEST(WindowOnDisplay, EscapeSetsTheBreakSignalAndMovesAreNoticed) {
     REQUIRE_DISPLAY();
-    if (!OnPath("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     auto window = Window::Open(Description(400, 100, 120, 80, "Escape test"));
     ASSERT_NE(window, nullptr);
-    Eventually([](const Screenshot& s) { return s.At(450, 150) == 0xAAAAAA; });
-    std::string ids;
-    ASSERT_TRUE(XDoTool("search --name 'Escape test'", &ids));
-    const std::string id = ids.substr(0, ids.find('\n'));
+    const std::string id = WaitVisible("Escape test");
     ASSERT_FALSE(id.empty());
 
     ClearSignals(BreakSignal);
