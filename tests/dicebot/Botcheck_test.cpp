@@ -69,32 +69,20 @@ std::map<int, std::string> MovesOf(const std::string& out) {
     return moves;
 }
 
-// Turns 0 and 2 to 1005 (message 1 is made turn 0), then turn -7, then the -1 message.
-class BotcheckMatch : public testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        run = Botcheck(
-            {"--turns", "1006", "--turn-line", "1:0", "--turn-line", "1006:-7", "--dump-moves"});
-        moves = MovesOf(run.botcheck.out);
-    }
-    static inline Outcome run;
-    static inline std::map<int, std::string> moves;
-};
-
-TEST_F(BotcheckMatch, KeepsTheContract) {
+// A whole match: turns 0 and 2 to 1005 (message 1 is made turn 0), then turn -7, then the
+// -1 message. One run serves all the checks, since a thousand turns take a while.
+TEST(Botcheck, AWholeMatchKeepsTheContractAndShowsTheTable) {
+    const Outcome run = Botcheck(
+        {"--turns", "1006", "--turn-line", "1:0", "--turn-line", "1006:-7", "--dump-moves"});
     EXPECT_EQ(run.botcheck.status, 0) << run.botcheck.out << run.botcheck.err;
     EXPECT_TRUE(Has(run.botcheck.out, "result: PASS")) << run.botcheck.out;
     EXPECT_TRUE(Has(run.botcheck.out, "player: exit status 0")) << run.botcheck.out;
     EXPECT_EQ(run.out, "Hello, World\n\nPIPE:STATE/8192\nPIPE:CMD\nGoodbye, World\n");
     EXPECT_EQ(run.err, "");
+
+    std::map<int, std::string> moves = MovesOf(run.botcheck.out);
     EXPECT_EQ(moves.size(), 1006u);
-}
-
-TEST_F(BotcheckMatch, TableShowsInTheMoves) {
     dicebot_test::CheckDrawnMoves(moves);
-}
-
-TEST_F(BotcheckMatch, TurnsAfter900AndOutsideTheTableGetTheAllZeroMove) {
     for (int turn = 901; turn <= 1005; ++turn) {
         ASSERT_TRUE(moves.count(turn)) << turn;
         EXPECT_EQ(moves[turn], dicebot_test::ZeroMove) << turn;

@@ -64,11 +64,11 @@ TEST(Dicebot, PlaysFullTrailsAndAnswersTurnsOutsideItsTable) {
 
 TEST(Dicebot, TwoRunsDrawDifferentTables) {
     std::set<std::string> firstMoves;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 2; ++run) {
         Engine engine;
         engine.StartMatch("cmd" + std::to_string(run), "state" + std::to_string(run));
         std::string moves;
-        for (int turn = 0; turn < 400; turn += 7) {
+        for (int turn = 0; turn <= 900; turn += 30) {
             engine.Send(Message(turn));
             const auto move = engine.ReadMove();
             ASSERT_TRUE(move);
@@ -78,8 +78,8 @@ TEST(Dicebot, TwoRunsDrawDifferentTables) {
         EXPECT_EQ(engine.Finish().status, 0);
         firstMoves.insert(moves);
     }
-    // The clock seeds the signs and periods: three runs do not all draw the same table.
-    EXPECT_GT(firstMoves.size(), 1u);
+    // The clock seeds the signs and periods: two runs draw different tables.
+    EXPECT_EQ(firstMoves.size(), 2u);
 }
 
 TEST(Dicebot, TakesNamesWithThePrefixInAnyCase) {
