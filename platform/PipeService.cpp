@@ -53,17 +53,18 @@ SysRead SysReadFd(int fd, void* buffer, size_t n) {
     }
 }
 
-// Writes with SIGPIPE blocked for this thread; a SIGPIPE raised by the write is taken back,
-// so a reader that went away shows up as EPIPE only.
+// Writes with SIGPIPE blocked: the first write blocks it for the calling thread for good
+// (the thread never wants it), and a SIGPIPE raised by a failing write is taken back, so a
+// reader that went away shows up as EPIPE only.
 SysResult SysWriteFd(int fd, const void* buffer, size_t n) {
-    sigset_t pipeOnly, previous;
+    static thread_local bool pipeSignalBlocked = false;
+    sigset_t pipeOnly;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
-    sigset_t pendingBefore;
-    sigemptyset(&pendingBefore);
-    sigpending(&pendingBefore);
-    const bool wasPending = sigismember(&pendingBefore, SIGPIPE) == 1;
+    if (!pipeSignalBlocked) {
+        pthread_sigmask(SIG_BLOCK, &pipeOnly, nullptr);
+        pipeSignalBlocked = true;
+    }
 
     size_t done = 0;
     int err = 0;
@@ -78,12 +79,11 @@ SysResult SysWriteFd(int fd, const void* buffer, size_t n) {
         err = put < 0 ? errno : EIO;
         break;
     }
-    if (err == EPIPE && !wasPending) {
+    if (err == EPIPE) {
         const timespec zero{};
         while (sigtimedwait(&pipeOnly, nullptr, &zero) < 0 && errno == EINTR) {
         }
     }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return {static_cast<long>(done), err};
 }
 
