@@ -1,6 +1,7 @@
 #include "graphics/FontSupport.h"
 
 #include "platform/BuiltinFont.h"
+#include "platform/FreeTypeFont.h"
 #include "support/Assertions.h"
 #include "support/ListV2Processor.h"
 
@@ -45,18 +46,46 @@ struct Opened {
     std::unique_ptr<platform::Font> owned;
 };
 
-// OpenFont: a font already in memory. Only the built-in font is; it answers to its own
-// name and to "topaz.font" at any height asked (the caller checks the height).
-Opened OpenFont(std::string_view name, int32_t) {
+// OpenFont: a font already in memory: the built-in font, which answers to its own name
+// and to "topaz.font" at any height asked (the caller checks the height), or a font in
+// the cache with that name and height.
+Opened OpenFont(std::string_view name, int32_t height) {
     const platform::Font& builtin = platform::BuiltinFont();
     if (name == "topaz.font" || name == builtin.Name()) return Opened{&builtin, nullptr};
+    if (cache == ListV2Processor::NilList()) return Opened{};
+    for (ListV2Processor::ListRec* r = cache->head->next; r != nullptr; r = r->next) {
+        const auto* rec = static_cast<const FontRec*>(r->item);
+        if (name == rec->name && rec->font->Height() == height) return Opened{rec->font, nullptr};
+    }
     return Opened{};
 }
 
-// OpenDiskFont: a font from its files. No font files are served yet, so only what is in
-// memory can be had; a font loader plugs in here.
+// The installed faces that stand for the classic font names: a fixed-width face, a serif
+// face and a decorative face (URW's Z003 of the fonts-urw-base35 package).
+std::string_view FaceFamily(std::string_view name) {
+    if (name == "courier.font") return "DejaVu Sans Mono";
+    if (name == "CGTimes.font") return "DejaVu Serif";
+    if (name == "Lord.font" || name == "opal.font" || name == "garnet.font" ||
+        name == "Amber.font" || name == "sapphire.font")
+        return "Z003";
+    return {};
+}
+
+// OpenDiskFont: a font from its files, through FreeType, at exactly the height asked.
+// Names without a face of their own give what is in memory.
 Opened OpenDiskFont(std::string_view name, int32_t height) {
     if (name.size() > MaxDiskFontName) return Opened{};
+    const std::string_view family = FaceFamily(name);
+    // A face already loaded at that height is not loaded twice.
+    Opened inMemory = OpenFont(name, height);
+    if (inMemory.font != nullptr && inMemory.font->Height() == height) return inMemory;
+    if (!family.empty()) {
+        std::unique_ptr<platform::Font> font = platform::OpenFreeTypeFont(family, height, name);
+        if (font != nullptr) {
+            const platform::Font* f = font.get();
+            return Opened{f, std::move(font)};
+        }
+    }
     return OpenFont(name, height);
 }
 
