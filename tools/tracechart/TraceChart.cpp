@@ -1,0 +1,112 @@
+#include "tools/tracechart/TraceChart.h"
+
+#include "graphics/GraphPlotWithAxes.h"
+#include "graphics/GraphText.h"
+#include "graphics/Screen.h"
+#include "model/TraceFileIO.h"
+#include "model/VantorSpecs.h"
+#include "platform/PngWriter.h"
+#include "support/Assertions.h"
+#include "support/DynStr0.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace TraceChart {
+
+namespace {
+
+using namespace SimpleGraphics;
+
+constexpr uint32_t SideColors[3] = {RedColor, BlueColor, DarkYellowColor};
+constexpr const char* SideNames[3] = {"Red", "Blue", "Neutral"};
+
+// Whole numbers for both axes: puck counts and seconds need no decimals.
+void WholeLabeler(Obj::Object, float value, std::span<char> text) {
+    if (text.empty()) return;
+    std::snprintf(text.data(), text.size(), "%ld", std::lround(value));
+}
+
+void DrawSeries(Obj::Object plot, const std::vector<Sample>& samples, size_t side) {
+    GraphRegionOps::SetForeColor(plot, SideColors[side]);
+    if (samples.size() == 1) {
+        const float y = static_cast<float>(samples[0].held[side]);
+        GraphPlotOps::Line(plot, samples[0].seconds, y, samples[0].seconds, y);
+        return;
+    }
+    for (size_t i = 1; i < samples.size(); ++i) {
+        GraphPlotOps::Line(plot, samples[i - 1].seconds,
+                           static_cast<float>(samples[i - 1].held[side]), samples[i].seconds,
+                           static_cast<float>(samples[i].held[side]));
+    }
+}
+
+} // namespace
+
+std::vector<Sample> ReadTrace(const std::string& path) {
+    DynStr name;
+    DynStr0::dStrInC(std::span<const char>(path.data(), path.size()), name);
+    TraceFileIO::OpenInFile(name);
+    // The snapshot is large; it lives on the heap.
+    auto state = std::make_unique<VantorSpecs::Snapshot>();
+    std::vector<Sample> samples;
+    float time = 0.0f;
+    while (TraceFileIO::GetNextState(time, state->pucks, state->bumpers, state->sleds)) {
+        Sample s;
+        s.seconds = time / 1000.0f;
+        for (const VantorSpecs::Puck& p : state->pucks) {
+            const auto c = static_cast<size_t>(p.color);
+            if (c < s.held.size()) ++s.held[c];
+        }
+        samples.push_back(s);
+    }
+    TraceFileIO::CloseInFile();
+    DynStr0::dStrDispose(name);
+    return samples;
+}
+
+Obj::Object DrawChart(const std::vector<Sample>& samples, const std::string& title) {
+    ScreenSpec spec{0, 0, ChartWidth - 1, ChartHeight - 1, {}};
+    std::strncpy(spec.title, title.c_str(), ScreenTitleSize - 1);
+    Obj::Object screen = ScreenNew(0, &spec);
+
+    // The whole window white first: the corner between the axes belongs to no region.
+    Obj::Object back = GraphRegionNew(0, 0, ChartWidth - 1, ChartHeight - 1, AttrClear, screen);
+    GraphRegionOps::Refresh(back);
+    GraphRegionDelete(back);
+
+    float tMax = samples.empty() ? 0.0f : samples.back().seconds;
+    if (!(tMax > 0.0f)) tMax = 1.0f;
+    Obj::Object plot =
+        GraphPlotWithAxesNew(screen, 0.0f, 0.0f, tMax, static_cast<float>(VantorSpecs::NumPucks));
+    GraphPlotWithAxesOps::AddGraphAxis(plot, 0, "Time (s)", &WholeLabeler, 1.0f, 0.0f, 0.0f);
+    GraphPlotWithAxesOps::AddGraphAxis(plot, 1, "Pucks", &WholeLabeler, 1.0f, 0.0f, 0.0f);
+    GraphPlotWithAxesOps::PlotAxes(plot);
+    for (size_t side = 0; side < 3; ++side) DrawSeries(plot, samples, side);
+
+    // A legend in the upper left corner of the data area.
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    GraphRegionGetsize(plot, x0, y0, x1, y1);
+    int32_t x = x0 + 8;
+    for (size_t side = 0; side < 3; ++side) {
+        Obj::Object label = GraphTextNew(SideNames[side], x, y1 - 16, 0, 0, 0, screen);
+        GraphTextOps::SetForeColor2(label, SideColors[side]);
+        GraphRegionOps::Refresh(label);
+        int32_t lx0 = 0, ly0 = 0, lx1 = 0, ly1 = 0;
+        GraphRegionGetsize(label, lx0, ly0, lx1, ly1);
+        x = lx1 + 12;
+        GraphTextDelete(label);
+    }
+    GraphPlotWithAxesDelete(plot);
+    return screen;
+}
+
+std::string SaveChart(Obj::Object screen, const std::string& path) {
+    platform::Window* window = ScreenPrivate(screen)->window;
+    if (window == nullptr) return "tracechart: the chart has no window";
+    return platform::SavePng(window->RPort(), window->GetColorMap(), path);
+}
+
+} // namespace TraceChart
