@@ -30,7 +30,9 @@ constexpr const char* Usage =
     "  --color-token K:TOK   puck 0 of message K has the colour token TOK\n"
     "  --silent-after N      after N answered turns send nothing more\n"
     "  --die-at K            die (close both pipes) in the middle of message K\n"
-    "Exit status: 0 when the player kept the contract, 1 when not, 2 for a bad command line.\n";
+    "Exit status: 0 when the player kept the contract, 1 when not, 2 for a bad command line.\n"
+    "With --silent-after or --die-at the engine breaks the contract itself: the player's\n"
+    "exit status is then reported, not judged, but it must still end in time.\n";
 
 bool ToInt(std::string_view text, int& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
