@@ -23,6 +23,11 @@ void Check(bool condition, const char* message) {
     ProgramServices::Assert(condition, message, "PipeIO");
 }
 
+// Every operation on a pipe needs an open one; misuse ends the program instead of crashing.
+void Require(Pipe pipe) {
+    Check(pipe != nullptr, "PipeIO: no pipe");
+}
+
 // Counts how long a read has met nothing but the end of data. A writer that has closed its
 // end makes every read give 0 at once, so the retries pause and the same 0.2 seconds limit
 // applies to them as to a silent pipe.
@@ -63,6 +68,7 @@ int32_t ReadBuffered(Pipe pipe) {
 // Reads bytes up to a line feed, handing each other byte to `store`.
 template <typename Store>
 bool ReadToLF(Pipe pipe, Store store) {
+    Require(pipe);
     if (!pipe->ReadMode) {
         std::fprintf(stderr, "NOT ReadMode %i", 0);
         Check(false, "ReadPipeLine called on WriteMode pipe");
@@ -158,6 +164,7 @@ bool ReadPipeLine(Pipe pipe, std::string& line) {
 }
 
 bool ReadPipe(Pipe pipe, char& byte) {
+    Require(pipe);
     if (!pipe->ReadMode) {
         std::fprintf(stderr, "NOT ReadMode %i", 0);
         Check(false, "ReadPipe called on WriteMode pipe");
@@ -180,6 +187,7 @@ bool ReadPipe(Pipe pipe, char& byte) {
 }
 
 bool WritePipe(Pipe pipe, char byte) {
+    Require(pipe);
     const int32_t written = ProgramServices::TstBreak() ? 0 : Svc::Write(pipe->FH, &byte, 1);
     if (written != 1) {
         const int32_t error = Svc::IoErr();
@@ -190,6 +198,7 @@ bool WritePipe(Pipe pipe, char byte) {
 }
 
 bool WriteBufferPipe(Pipe pipe, const char* buffer, int32_t count) {
+    Require(pipe);
     const int32_t written = ProgramServices::TstBreak() ? 0 : Svc::Write(pipe->FH, buffer, count);
     if (written != count) {
         const int32_t error = Svc::IoErr();
@@ -201,6 +210,7 @@ bool WriteBufferPipe(Pipe pipe, const char* buffer, int32_t count) {
 }
 
 bool WriteStringPipe(Pipe pipe, const char* text) {
+    Require(pipe);
     const auto count = static_cast<int32_t>(std::strlen(text));
     const int32_t written = ProgramServices::TstBreak() ? 0 : Svc::Write(pipe->FH, text, count);
     if (written != count) {
@@ -211,10 +221,12 @@ bool WriteStringPipe(Pipe pipe, const char* text) {
 }
 
 int32_t RevealPipeFH(Pipe pipe) {
+    Require(pipe);
     return pipe->FH;
 }
 
 int32_t ServePipeFH(Pipe& pipe) {
+    Require(pipe);
     const int32_t handle = pipe->FH;
     delete pipe;
     pipe = nullptr;

@@ -196,6 +196,18 @@ TEST_F(PipeIODeathTest, ReadingAWritePipeFails) {
         testing::KilledBySignal(SIGABRT), "^NOT ReadMode 0ReadPipe called on WriteMode pipe\n");
 }
 
+TEST_F(PipeIODeathTest, OperationsOnANullPipeFail) {
+    const PipeIO::Pipe none = PipeIO::InvalidPipe();
+    const std::string report = dicebot_test::Report("PipeIO: no pipe");
+    std::string line;
+    char byte = 0;
+    EXPECT_EXIT(PipeIO::ReadPipeLine(none, line), testing::KilledBySignal(SIGABRT), report);
+    EXPECT_EXIT(PipeIO::ReadPipe(none, byte), testing::KilledBySignal(SIGABRT), report);
+    EXPECT_EXIT(PipeIO::WriteStringPipe(none, "x"), testing::KilledBySignal(SIGABRT), report);
+    EXPECT_EXIT(PipeIO::RevealPipeFH(none), testing::KilledBySignal(SIGABRT), report);
+    PipeIO::FlushPipe(none); // Draining and closing accept the null pipe.
+}
+
 TEST_F(PipeIOTest, BreakStopsALineReadAndEveryNonEmptyWrite) {
     testing::internal::CaptureStdout();
     OpenStatePipe();
