@@ -73,7 +73,9 @@ int Run(int argc, char** argv, std::initializer_list<Module> modules, int (*body
     return status;
 }
 
-std::size_t TerminatedCount() { return terminated.size(); }
+std::size_t TerminatedCount() {
+    return terminated.size();
+}
 const char* TerminatedName(std::size_t index) {
     return index < terminated.size() ? terminated[index] : nullptr;
 }

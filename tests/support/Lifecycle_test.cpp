@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string trace; // What ran, in order: "+A" for A's start, "-A" for its end.
+std::string trace;  // What ran, in order: "+A" for A's start, "-A" for its end.
 std::string failAt; // The step that fails: "+B" fails B's start, "body" the body.
 enum class How { Assert, Exception, Exit } how;
 
