@@ -132,15 +132,19 @@ class FreeTypeFont final : public Font {
     }
 
     bool Render(FT_Face face, FT_UInt index, Rendered& out) const {
-        if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return false;
-        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return false;
+        // Hinted for one-bit output and rendered by FreeType's monochrome rasterizer, which
+        // sets a dot where the outline covers at least half of it and keeps thin stems
+        // from dropping out.
+        if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_MONO) != 0) return false;
+        if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) != 0) return false;
         const FT_GlyphSlot slot = face->glyph;
         const FT_Bitmap& bm = slot->bitmap;
         out.advance = static_cast<int>((slot->advance.x + 32) >> 6);
         out.left = slot->bitmap_left;
         out.width = static_cast<int>(bm.width);
         out.dots.assign(static_cast<size_t>(out.width) * static_cast<size_t>(height_), 0);
-        if (bm.pixel_mode != FT_PIXEL_MODE_GRAY) return out.width == 0 || bm.rows == 0;
+        const bool mono = bm.pixel_mode == FT_PIXEL_MODE_MONO;
+        if (!mono && bm.pixel_mode != FT_PIXEL_MODE_GRAY) return out.width == 0 || bm.rows == 0;
         // Glyph row 0 lies bitmap_top rows above the baseline line; the baseline row is
         // the last row above that line.
         const int firstRow = baseline_ + 1 - slot->bitmap_top;
@@ -149,7 +153,11 @@ class FreeTypeFont final : public Font {
             if (row < 0 || row >= height_) continue;
             const unsigned char* src = bm.buffer + static_cast<long>(r) * bm.pitch;
             uint8_t* dst = out.dots.data() + static_cast<size_t>(row) * out.width;
-            for (unsigned x = 0; x < bm.width; ++x) dst[x] = src[x] >= CoverageThreshold ? 1 : 0;
+            for (unsigned x = 0; x < bm.width; ++x) {
+                const bool dot =
+                    mono ? ((src[x >> 3] >> (7 - (x & 7))) & 1) != 0 : src[x] >= CoverageThreshold;
+                dst[x] = dot ? 1 : 0;
+            }
         }
         return true;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Outline fonts through FreeType, found by family name through fontconfig, turned into
 // one-bit glyphs for raster ports: every glyph is rendered once when the font is opened
-// and its coverage thresholded (half coverage or more is a dot), so text is drawn
+// in one bit per dot (a dot where the outline covers at least half of it), so text is drawn
 // without antialiasing and the same text always gives the same dots.
 
 #include "platform/Font.h"

@@ -23,10 +23,15 @@ using namespace SimpleGraphics;
 constexpr uint32_t SideColors[3] = {RedColor, BlueColor, DarkYellowColor};
 constexpr const char* SideNames[3] = {"Red", "Blue", "Neutral"};
 
-// Whole numbers for both axes: puck counts and seconds need no decimals.
-void WholeLabeler(Obj::Object, float value, std::span<char> text) {
+// Whole numbers without decimals (puck counts, most seconds), others with one.
+void ChartLabeler(Obj::Object, float value, std::span<char> text) {
     if (text.empty()) return;
-    std::snprintf(text.data(), text.size(), "%ld", std::lround(value));
+    const float whole = std::round(value);
+    if (std::fabs(value - whole) < 0.001f && std::fabs(whole) < 1e9f) {
+        std::snprintf(text.data(), text.size(), "%ld", std::lround(whole));
+    } else {
+        std::snprintf(text.data(), text.size(), "%.1f", static_cast<double>(value));
+    }
 }
 
 void DrawSeries(Obj::Object plot, const std::vector<Sample>& samples, size_t side) {
@@ -81,8 +86,8 @@ Obj::Object DrawChart(const std::vector<Sample>& samples, const std::string& tit
     if (!(tMax > 0.0f)) tMax = 1.0f;
     Obj::Object plot =
         GraphPlotWithAxesNew(screen, 0.0f, 0.0f, tMax, static_cast<float>(VantorSpecs::NumPucks));
-    GraphPlotWithAxesOps::AddGraphAxis(plot, 0, "Time (s)", &WholeLabeler, 1.0f, 0.0f, 0.0f);
-    GraphPlotWithAxesOps::AddGraphAxis(plot, 1, "Pucks", &WholeLabeler, 1.0f, 0.0f, 0.0f);
+    GraphPlotWithAxesOps::AddGraphAxis(plot, 0, "Time (s)", &ChartLabeler, 1.0f, 0.0f, 0.0f);
+    GraphPlotWithAxesOps::AddGraphAxis(plot, 1, "Pucks", &ChartLabeler, 1.0f, 0.0f, 0.0f);
     GraphPlotWithAxesOps::PlotAxes(plot);
     for (size_t side = 0; side < 3; ++side) DrawSeries(plot, samples, side);
 
