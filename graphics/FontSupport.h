@@ -10,9 +10,10 @@
 //   2     "topaz.font" 8     "CGTimes.font" 15   "garnet.font" 9
 //   3     "courier.font" 18  "CGTimes.font" 18   "Amber.font" 9
 //   4     "courier.font" 24  "CGTimes.font" 24   "sapphire.font" 19
-// "topaz.font" 8 is the built-in 8-pixel font, always available. Other faces come from
-// font files once a loader serves them (OpenDiskFont in FontSupport.cpp); until then
-// asking for them fails, which callers treat as "keep the current font".
+// "topaz.font" 8 is the built-in 8-pixel font, always available. The other names stand
+// for installed faces loaded through FreeType (platform/FreeTypeFont.h): "courier.font"
+// DejaVu Sans Mono, "CGTimes.font" DejaVu Serif, family 2 URW Z003. A face that is not
+// installed cannot be had, which callers treat as "keep the current font".
 
 #include "platform/Font.h"
 #include "platform/RasterPort.h"
