@@ -50,7 +50,14 @@ void WithMode(DrawMode mode, F&& f) {
 template <DrawMode M>
 void PutRun(Pen* row, int x0, int x1, bool solid, uint16_t bits, Pen a, Pen b) {
     if (solid) {
-        for (int x = x0; x <= x1; ++x) DotWriter<M>::Put(row[x], true, a, b);
+        // Blocks of a fixed length let the compiler write many pixels at once.
+        constexpr int Block = 16;
+        int x = x0;
+        for (; x + Block - 1 <= x1; x += Block) {
+            Pen* p = row + x;
+            for (int k = 0; k < Block; ++k) DotWriter<M>::Put(p[k], true, a, b);
+        }
+        for (; x <= x1; ++x) DotWriter<M>::Put(row[x], true, a, b);
     } else {
         for (int x = x0; x <= x1; ++x) {
             DotWriter<M>::Put(row[x], (bits >> (15 - (x & 15))) & 1, a, b);
