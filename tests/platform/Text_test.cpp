@@ -127,6 +127,20 @@ TEST(Text, SoftStyles) {
     EXPECT_EQ(b.CpX(), 9);
 }
 
+TEST(Text, ItalicSlantsRowsAboveTheBaseline) {
+    Bitmap bm(10, 8);
+    RasterPort rp(&bm);
+    rp.SetSoftStyle(StyleItalic, StyleItalic);
+    rp.SetDrMd(DrawMode::Jam1);
+    rp.Move(0, 6);
+    rp.Text("|");
+    // The bar of column 3 leans right by half the height above the baseline.
+    EXPECT_EQ(Picture(bm), (Art{"......1...", ".....1....", ".....1....", "....1.....",
+                                "....1.....", "...1......", "...1......", ".........."}));
+    EXPECT_EQ(rp.CpX(), 8);
+    EXPECT_EQ(rp.TextExtent("|").maxX, 7 + 3);
+}
+
 TEST(BuiltinFont, EveryPrintableCharacterHasItsOwnGlyph) {
     const Font& font = BuiltinFont();
     EXPECT_EQ(font.Height(), 8);
