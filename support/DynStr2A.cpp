@@ -11,8 +11,13 @@ using namespace DynStrDetail;
 
 namespace {
 
+// Delimiter sets are a few characters (blank and tab): a plain loop is much cheaper per
+// character than a library search call, and token scanning calls this for every byte.
 bool IsDelim(std::string_view set, char c) {
-    return set.find(c) != std::string_view::npos;
+    for (const char d : set) {
+        if (d == c) return true;
+    }
+    return false;
 }
 
 // Replaces the leading delimiters by `with` and returns how many there were.

@@ -11,8 +11,13 @@ namespace Str2 {
 
 namespace {
 
+// Delimiter sets are a few characters (blank and tab): a plain loop is much cheaper per
+// character than a library search call, and token scanning calls this for every byte.
 bool IsDelim(std::string_view delims, char c) {
-    return delims.find(c) != std::string_view::npos;
+    for (const char d : delims) {
+        if (d == c) return true;
+    }
+    return false;
 }
 
 // The usable length: at most the array, never negative.
