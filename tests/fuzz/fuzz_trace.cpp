@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -25,9 +26,13 @@ void Setup() {
     setenv("VANTOR_ANSWERS", "Ok", 1);
     Assertions::Init();
     TraceFileIO::Init();
-    path = (std::filesystem::temp_directory_path() /
-            ("vantor-fuzz-trace-" + std::to_string(getpid()) + ".trace"))
-               .string();
+    // Memory-backed when possible: rewriting a file on disk for every input is slow (the
+    // file system flushes a truncated file on close).
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::is_directory("/dev/shm", error)
+                                             ? std::filesystem::path("/dev/shm")
+                                             : std::filesystem::temp_directory_path();
+    path = (folder / ("vantor-fuzz-trace-" + std::to_string(getpid()) + ".trace")).string();
     DynStr0::dStrInC(path, name);
     quiet = std::fopen("/dev/null", "w");
 }
