@@ -170,6 +170,36 @@ std::string Shell(const fs::path& dir, const std::string& command) {
     return ReadFile(out);
 }
 
+// The centre of the leftmost button of a requester: the first run of columns that hold
+// anything but the background in the lower half of its window.
+struct Button {
+    int x, y;
+};
+std::optional<Button> LeftmostButton(const Image& box) {
+    const Image::Rgb back = box.At(2, 2);
+    const int from = box.height / 2, to = box.height - 1;
+    auto marked = [&](int x) {
+        for (int y = from; y < to; ++y)
+            if (!(box.At(x, y) == back)) return true;
+        return false;
+    };
+    int left = 1;
+    while (left < box.width - 1 && !marked(left)) ++left;
+    int right = left;
+    while (right + 1 < box.width - 1 && marked(right + 1)) ++right;
+    int top = box.height, bottom = -1;
+    for (int x = left; x <= right; ++x) {
+        for (int y = from; y < to; ++y) {
+            if (box.At(x, y) == back) continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    // A button is wider and taller than a few stray pixels.
+    if (right < left + 10 || bottom < top + 5) return std::nullopt;
+    return Button{(left + right) / 2, (top + bottom) / 2};
+}
+
 class XvfbReplayTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -353,39 +383,31 @@ TEST_F(XvfbReplayTest, ShowsTheLastFrameAndEndsWhenFinIsClicked) {
     EXPECT_TRUE(std::regex_match(ReadFile(dir_ / "stdout"), Result)) << ReadFile(dir_ / "stdout");
 
     // The requester's buttons stand in its lower half, left to right: "Cont", "Halt",
-    // "Off". Find the leftmost by its pixels and click it ("Cont" ends the program
-    // normally, whereas nobody answering would choose the rightmost).
-    std::optional<Image> box = Screenshot("-id " + fin);
-    ASSERT_TRUE(box.has_value());
-    const Image::Rgb back = box->At(2, 2);
-    auto marked = [&](int x) {
-        for (int y = box->height / 2; y < box->height - 1; ++y)
-            if (!(box->At(x, y) == back)) return true;
-        return false;
-    };
-    int left = 1;
-    while (left < box->width - 1 && !marked(left)) ++left;
-    int right = left;
-    while (right + 1 < box->width - 1 && marked(right + 1)) ++right;
-    int top = box->height, bottom = -1;
-    for (int x = left; x <= right; ++x) {
-        for (int y = box->height / 2; y < box->height - 1; ++y) {
-            if (box->At(x, y) == back) continue;
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
+    // "Off". Find the leftmost by its pixels and click it: "Cont" ends the program
+    // normally ("Halt" would end it through the assertion "Ending").
+    std::optional<Button> button;
+    for (const auto deadline = Clock::now() + ShowBound; !button && Clock::now() < deadline;) {
+        if (std::optional<Image> box = Screenshot("-id " + fin)) button = LeftmostButton(*box);
+        if (!button) std::this_thread::sleep_for(PollPeriod);
     }
-    ASSERT_GT(right, left + 10) << "no button found in the requester";
-    ASSERT_GT(bottom, top + 5);
-    X("xdotool mousemove --window " + fin + " " + std::to_string((left + right) / 2) + " " +
-      std::to_string((top + bottom) / 2) + " click 1");
+    ASSERT_TRUE(button.has_value()) << "no button found in the requester";
 
-    ASSERT_TRUE(WaitFor(viewer_, status, EndBound)) << "the viewer did not end after the click";
+    // A click lost on the way is repeated while the requester is still up.
+    bool ended = false;
+    for (const auto deadline = Clock::now() + EndBound; !ended && Clock::now() < deadline;) {
+        if (X("xwininfo -root -tree").find("\"0   vantorscope DebugPause\"") != std::string::npos)
+            X("xdotool mousemove --window " + fin + " " + std::to_string(button->x) + " " +
+              std::to_string(button->y) + " click 1");
+        ended = WaitFor(viewer_, status, std::chrono::seconds(10));
+    }
+    ASSERT_TRUE(ended) << "the viewer did not end after the click";
     viewer_ = 0;
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     const std::string err = ReadFile(dir_ / "stderr");
     EXPECT_EQ(WEXITSTATUS(status), 0) << err;
     EXPECT_EQ(err.find("Ending"), std::string::npos) << err;
+    // The requester was on the display, not answered on the error output.
+    EXPECT_EQ(err.find("] Fin ["), std::string::npos) << err;
     EXPECT_TRUE(std::regex_match(ReadFile(dir_ / "stdout"), Result)) << ReadFile(dir_ / "stdout");
 }
 
