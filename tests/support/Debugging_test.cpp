@@ -40,6 +40,9 @@ class DebuggingTest : public testing::Test {
         static char name[] = "/opt/vantor/bin/Vantorscope";
         static char* argv[] = {name, nullptr};
         platform::SetArguments(1, argv);
+        // No real windows or message boxes, whatever session the tests run in.
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
         events.clear();
         opens = 0;
         refuseOpen = false;
