@@ -34,6 +34,7 @@ void Setup() {
                                              : std::filesystem::temp_directory_path();
     path = (folder / ("vantor-fuzz-trace-" + std::to_string(getpid()) + ".trace")).string();
     DynStr0::dStrInC(path, name);
+    std::atexit([] { std::remove(path.c_str()); });
     quiet = std::fopen("/dev/null", "w");
 }
 
