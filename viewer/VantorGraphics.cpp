@@ -62,6 +62,8 @@ void InitGameScreen() {
     activeBuffer = 0;
     region = GraphRegionNew(0, 0, 800, 800, 0, Obj::oo(screen, ScreenClass()));
     Assertions::Assert(region != nullptr, "GraphRegionNew FAIL");
+    // The library opens its windows untitled; the game window is known by its title.
+    BufferedScreenOps::Title(screen, screenSpec.title);
     GraphRegionOps::SetBackColor(region, FieldIndex);
     GraphRegionOps::Clear(region);
     plot = GraphPlotNew(Obj::oo(screen, ScreenClass()), 0.0f, 0.0f, 800.0f, 800.0f);

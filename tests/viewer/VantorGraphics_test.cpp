@@ -46,9 +46,20 @@ class FieldTest : public graphics_test::GraphicsTest {
 constexpr int Red = G::RedColor, Blue = G::BlueColor, Field = G::GreenColor,
               DarkYellow = G::DarkYellowColor;
 
-TEST_F(FieldTest, StartsAsAnEmptyGreenField) {
+TEST_F(FieldTest, StartsAsAnEmptyGreenFieldInTheGameWindow) {
     for (const Point p : {Point{0, 0}, Point{800, 800}, Point{400, 400}, Point{0, 800}})
         EXPECT_EQ(IndexAt(p.x, p.y), Field) << p.x << "," << p.y;
+    const G::ScreenPriv* priv =
+        G::ScreenPrivate(Obj::oo(VantorGraphics::GameScreen(), G::ScreenClass()));
+    EXPECT_EQ(priv->window->Title(), "Game");
+    // An 811-pixel window with 5-pixel borders: the field fills the inner 801 columns.
+    VantorGraphics::ShowNextFrame();
+    const platform::RasterPort& window = priv->window->RPort();
+    EXPECT_EQ(window.ReadPixel(5, 400), G::PCColor(Field));
+    EXPECT_EQ(window.ReadPixel(805, 400), G::PCColor(Field));
+    EXPECT_NE(window.ReadPixel(806, 400), G::PCColor(Field));
+    EXPECT_GE(window.ReadPixel(810, 400), 0);
+    EXPECT_EQ(window.ReadPixel(811, 400), -1);
 }
 
 TEST_F(FieldTest, PiecesTakeTheirSideColour) {
