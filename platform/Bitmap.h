@@ -1,6 +1,7 @@
 #pragma once
 // Off-screen bitmaps: rectangles of 8-bit pen numbers in memory, row after row.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,6 +16,10 @@ class Bitmap {
     // A bitmap of width by height pixels, every pixel pen 0. Sizes below 1 or above
     // MaxSize throw std::invalid_argument.
     Bitmap(int width, int height);
+    Bitmap(const Bitmap& other)
+        : width_(other.width_), height_(other.height_), pixels_(other.pixels_),
+          changes_(other.Changes()), afterCopy_(other.afterCopy_) {}
+    Bitmap& operator=(const Bitmap&) = delete;
 
     static constexpr int MaxSize = 16384;
 
@@ -32,9 +37,12 @@ class Bitmap {
     void Clear(Pen pen = 0);
 
     // Counts changes so that a window shows its bitmap again only when it changed.
-    // Every drawing operation calls Touch once.
-    void Touch() { ++changes_; }
-    uint64_t Changes() const { return changes_; }
+    // Every drawing operation calls Touch once. The count may be read by the thread that
+    // shows windows while another thread draws (one thread draws into a bitmap at a time).
+    void Touch() {
+        changes_.store(changes_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    }
+    uint64_t Changes() const { return changes_.load(std::memory_order_relaxed); }
 
     // Runs after every block copy into this bitmap. A window uses it to show a copied
     // frame at once (the update of a double-buffered window); other drawing shows at the
@@ -48,7 +56,7 @@ class Bitmap {
     int width_;
     int height_;
     std::vector<Pen> pixels_;
-    uint64_t changes_ = 0;
+    std::atomic<uint64_t> changes_{0};
     std::function<void()> afterCopy_;
 };
 

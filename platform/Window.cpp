@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <strings.h>
@@ -20,6 +21,9 @@ namespace {
 Presenter* presenter = nullptr;
 std::thread::id presenterThread;
 std::vector<Window*> openWindows;
+// Guards the presenter and the list of windows: debug windows may be opened, written and
+// closed from other threads.
+std::recursive_mutex windowsLock;
 
 // How often a waiting program handles its window events.
 constexpr int EventPeriodMs = 20;
@@ -27,6 +31,7 @@ constexpr int EventPeriodMs = 20;
 } // namespace
 
 Presenter& ThePresenter() {
+    std::lock_guard guard(windowsLock);
     if (presenter == nullptr) {
         std::unique_ptr<Presenter> chosen = MakeSdlPresenter();
         if (!chosen) chosen = MakeNullPresenter();
@@ -96,13 +101,17 @@ std::unique_ptr<Window> Window::Open(const NewWindow& description) {
     } catch (const std::invalid_argument&) {
         return nullptr;
     }
-    if (!ThePresenter().Open(*window)) return nullptr;
-    openWindows.push_back(window.get());
+    {
+        std::lock_guard guard(windowsLock);
+        if (!ThePresenter().Open(*window)) return nullptr;
+        openWindows.push_back(window.get());
+    }
     window->Update();
     return window;
 }
 
 Window::~Window() {
+    std::lock_guard guard(windowsLock);
     // A window that the presenter refused was never listed.
     const auto it = std::find(openWindows.begin(), openWindows.end(), this);
     if (it != openWindows.end()) {
@@ -112,6 +121,7 @@ Window::~Window() {
 }
 
 void Window::SetTitle(std::string_view title) {
+    std::lock_guard guard(windowsLock);
     title_ = title;
     ThePresenter().SetTitle(*this, title_);
 }
@@ -123,6 +133,7 @@ bool Window::OnDisplay() const {
 void Window::Update() {
     // Only the thread that started the display talks to it; drawing from other threads
     // shows at that thread's next refresh.
+    std::lock_guard guard(windowsLock);
     if (std::this_thread::get_id() != presenterThread) return;
     const uint64_t colors = screen_->GetColorMap().Changes();
     if (bitmap_.Changes() == shownChanges && colors == shownColors) return;
@@ -132,11 +143,10 @@ void Window::Update() {
 }
 
 void RefreshWindows() {
+    std::lock_guard guard(windowsLock);
     if (presenter == nullptr || std::this_thread::get_id() != presenterThread) return;
     presenter->HandleEvents();
-    // Showing cannot close windows, but copy the list all the same.
-    const std::vector<Window*> windows = openWindows;
-    for (Window* w : windows) w->Update();
+    for (Window* w : openWindows) w->Update();
 }
 
 bool WindowsOnDisplay() {
@@ -146,11 +156,14 @@ bool WindowsOnDisplay() {
 void WaitTOF() {
     using Clock = std::chrono::steady_clock;
     static const Clock::time_point epoch = Clock::now();
-    static int64_t lastTick = -1;
+    thread_local int64_t lastTick = -1;
     RefreshWindows();
-    const int rate = presenter != nullptr && presenter->RefreshRate() > 0
-                         ? std::clamp(presenter->RefreshRate(), 10, 1000)
-                         : 60;
+    int rate = 0;
+    {
+        std::lock_guard guard(windowsLock);
+        if (presenter != nullptr) rate = presenter->RefreshRate();
+    }
+    rate = rate > 0 ? std::clamp(rate, 10, 1000) : 60;
     const auto period = std::chrono::nanoseconds(1'000'000'000 / rate);
     int64_t tick = (Clock::now() - epoch) / period + 1;
     if (tick <= lastTick) tick = lastTick + 1;

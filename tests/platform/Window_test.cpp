@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 using namespace platform;
 
@@ -112,6 +114,31 @@ TEST(Window, WaitTOFReturnsWithoutADisplay) {
     WaitTOF();
     WaitTOF();
     EXPECT_EQ(PeekSignals() & BreakSignal, 0u);
+}
+
+TEST(Window, OtherThreadsMayOpenDrawAndCloseWindows) {
+    // Debug windows can be written from other threads while the main thread refreshes.
+    auto mine = Window::Open(Description(0, 0, 20, 20));
+    ASSERT_NE(mine, nullptr);
+    std::atomic<bool> done{false};
+    std::atomic<int> opened{0};
+    std::thread other([&] {
+        for (int i = 0; i < 200; ++i) {
+            auto w = Window::Open(Description(i, i, 30, 30));
+            if (!w) continue;
+            ++opened;
+            w->RPort().RectFill(0, 0, 29, 29);
+            w->SetTitle("Other");
+            w->Update();
+        }
+        done = true;
+    });
+    while (!done) {
+        RefreshWindows();
+        mine->RPort().WritePixel(1, 1);
+    }
+    other.join();
+    EXPECT_EQ(opened, 200);
 }
 
 } // namespace
