@@ -141,6 +141,7 @@ void Term() {
         delete static_cast<FontRec*>(item);
     }
     ListV2Processor::ListDestroy(cache, false, 0);
+    platform::CloseFontSearch();
 }
 
 bool AccessFont(uint8_t family, uint8_t sizeIndex, unsigned style, bool allowDisk,

@@ -31,6 +31,7 @@ FT_Library Library() {
 }
 
 std::mutex fontconfigLock;
+bool fontconfigOpen = false;
 
 struct FaceFile {
     std::string path;
@@ -40,6 +41,7 @@ struct FaceFile {
 FaceFile FindFace(std::string_view family) {
     std::lock_guard<std::mutex> guard(fontconfigLock);
     if (family.empty() || FcInit() == FcFalse) return {};
+    fontconfigOpen = true;
     const std::string name(family);
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return {};
@@ -170,6 +172,13 @@ class FreeTypeFont final : public Font {
 };
 
 } // namespace
+
+void CloseFontSearch() {
+    std::lock_guard<std::mutex> guard(fontconfigLock);
+    if (!fontconfigOpen) return;
+    FcFini();
+    fontconfigOpen = false;
+}
 
 std::string FindFontFile(std::string_view family) {
     return FindFace(family).path;

@@ -25,4 +25,8 @@ std::unique_ptr<Font> OpenFreeTypeFont(std::string_view family, int pixelHeight,
 // The file fontconfig finds for `family`, empty when there is none with that name.
 std::string FindFontFile(std::string_view family);
 
+// Releases fontconfig's configuration (opened fonts stay valid: their glyphs are their
+// own). The next search loads it again. The font cache calls it at its end.
+void CloseFontSearch();
+
 } // namespace platform

@@ -128,6 +128,10 @@ TEST(FreeTypeFontTest, UnknownFamilyOrHeightGivesNoFont) {
     EXPECT_EQ(platform::OpenFreeTypeFont("DejaVu Serif", 0, "x"), nullptr);
     EXPECT_EQ(platform::OpenFreeTypeFont("DejaVu Serif", 100000, "x"), nullptr);
     EXPECT_FALSE(platform::FindFontFile("DejaVu Sans Mono").empty());
+    // The search closes and opens again.
+    platform::CloseFontSearch();
+    EXPECT_FALSE(platform::FindFontFile("DejaVu Serif").empty());
+    platform::CloseFontSearch();
 }
 
 } // namespace
