@@ -357,9 +357,8 @@ TEST_F(XvfbReplayTest, ShowsTheLastFrameAndEndsWhenFinIsClicked) {
                          << Snapshot(0, 40) << Snapshot(40, 100) << Snapshot(80, 0) << "end\n";
     StartViewer(trace.string());
 
-    // The game window: 800 + 1 pixels of field and 5-pixel borders, at (10, 10). It has
-    // no title of its own; the program's class names it.
-    const std::string game = FindWindow({"\"vantorscope\"", "811x811+10+10"});
+    // The game window "Game": 800 + 1 pixels of field and 5-pixel borders, at (10, 10).
+    const std::string game = FindWindow({"\"Game\"", "811x811+10+10"});
     ASSERT_FALSE(game.empty()) << "no game window; error output:\n" << ReadFile(dir_ / "stderr");
     // The final pause: its requester is the last thing the replay shows.
     const std::string fin = FindWindow({"\"0   vantorscope DebugPause\""});
