@@ -174,7 +174,7 @@ TEST_F(DisplayLayerTest, FontsOutsideTheTableOrWithoutFilesAreRefused) {
     const platform::Font* font = nullptr;
     EXPECT_FALSE(FontSupport::AccessFont(3, 0, 0, true, &rp, font));
     EXPECT_FALSE(FontSupport::AccessFont(0, 5, 0, true, &rp, font));
-    EXPECT_FALSE(FontSupport::AccessFont(1, 2, 0, true, &rp, font)); // "CGTimes.font" 15.
+    EXPECT_FALSE(FontSupport::AccessSpecificFont("nosuch.font", 15, 0, true, &rp, font));
     EXPECT_EQ(font, nullptr);
     EXPECT_EQ(&rp.GetFont(), &platform::BuiltinFont()); // The port keeps its font.
     EXPECT_STREQ(FontSupport::FontFamilies[4][2].name, "sapphire.font");
