@@ -149,6 +149,21 @@ TEST_F(GraphTextTest, SameFontOrSizeDoesNotReopen) {
     GraphTextOps::SetSize(text, 2);
     EXPECT_EQ(FontSupport::FontUseCount(handle), uses);
     EXPECT_EQ(TextPrivate(text)->fontHandle, handle);
+    // Font index 2 is the serif family: at size index 2 it is 15 pixels tall, and the
+    // text is measured in it even after another text put its font on the shared port.
+    GraphTextOps::SetFont(text, 2);
+    const platform::Font* serif = TextPrivate(text)->fontHandle;
+    ASSERT_NE(serif, handle);
+    EXPECT_EQ(serif->Height(), 15);
+    Obj::Object other = GraphTextNew("y", 50, 50, 0, 0, 0, screen);
+    EXPECT_EQ(&Port().GetFont(), handle);
+    int32_t cx, cy, w, h, dx, dy;
+    GetTextPosition(text, false, cx, cy, w, h, dx, dy);
+    EXPECT_EQ(h, 15);
+    EXPECT_EQ(w, serif->Advance('x'));
+    GraphTextDelete(other);
+    GraphTextOps::SetFont(text, 0); // No family: taken as index 1.
+    EXPECT_EQ(TextPrivate(text)->font, 1);
 }
 
 TEST_F(GraphTextTest, TextFitAndPositionAndDefaults) {
