@@ -18,9 +18,13 @@ Obj::ObjClass* textClass = nullptr;
 uint8_t defaultFont = 1;
 uint8_t defaultSize = 2;
 
-// Integer half rounded down, also for negative values.
-constexpr int32_t Half(int32_t a) {
-    return a >> 1;
+// Integer half rounded down, also for negative values. Sums of coordinates are formed
+// in 64 bits and held within the coordinate limit, so that none overflows.
+int32_t Half(int64_t a) {
+    return ClampCoord(a >> 1);
+}
+int32_t Sum(int64_t a, int64_t b) {
+    return ClampCoord(a + b);
 }
 
 // Indices outside their ranges are mapped to valid ones: font indices to 1 or 2, sizes
@@ -155,7 +159,8 @@ void GetText(Obj::Object obj, std::span<char> text) {
 void FitSizeToText(Obj::Object obj) {
     int32_t cx = 0, cy = 0, w = 0, h = 0, dx = 0, dy = 0;
     GetTextPosition(obj, false, cx, cy, w, h, dx, dy);
-    GraphRegionOps::Resize(obj, cx - Half(w), cy - Half(h), cx + Half(w), cy + Half(h));
+    GraphRegionOps::Resize(obj, Sum(cx, -Half(w)), Sum(cy, -Half(h)), Sum(cx, Half(w)),
+                           Sum(cy, Half(h)));
 }
 
 void PositionInRegion(Obj::Object obj, Obj::Object region, int32_t dx, int32_t dy) {
@@ -192,35 +197,35 @@ void GetTextPosition(Obj::Object obj, bool useBaseline, int32_t& cx, int32_t& cy
     case 0:
     case 6:
     case 7:
-    case 8: cx = r->x0 + Half(w); break;
+    case 8: cx = Sum(r->x0, Half(w)); break;
     case 2:
     case 9:
     case 10:
-    case 11: cx = r->x1 - Half(w); break;
-    default: cx = Half(r->x0 + r->x1); break;
+    case 11: cx = Sum(r->x1, -Half(w)); break;
+    default: cx = Half(int64_t{r->x0} + r->x1); break;
     }
     // Vertical part.
     switch (just) {
     case 0:
     case 1:
     case 2:
-        cy = Half(r->y0 + r->y1);
+        cy = Half(int64_t{r->y0} + r->y1);
         dy = -Half(h);
         break;
     case 3:
     case 6:
     case 9:
-        cy = r->y1 - Half(h);
+        cy = Sum(r->y1, -Half(h));
         dy = -Half(h);
         break;
     case 5:
     case 8:
     case 11:
-        cy = r->y0 + Half(h);
+        cy = Sum(r->y0, Half(h));
         dy = 0;
         break;
     default: // Baseline middle: 4, 7, 10.
-        cy = Half(r->y0 + r->y1) + Half(d);
+        cy = Sum(Half(int64_t{r->y0} + r->y1), Half(d));
         dy = -Half(d);
         break;
     }
@@ -238,14 +243,14 @@ void GraphTextRefresh(Obj::Object obj) {
     int32_t cx = 0, cy = 0, w = 0, h = 0, dx = 0, dy = 0;
     GetTextPosition(obj, false, cx, cy, w, h, dx, dy);
     const GraphRegionPriv* r = RegionPrivate(obj);
-    int32_t row = cy + dy;
+    int32_t row = Sum(cy, dy);
     if (int64_t{r->y1} - r->y0 == h) {
         // A region exactly as tall as its text: the baseline sits at the descent.
         GetTextPosition(obj, true, cx, cy, w, h, dx, dy);
         const platform::Font& font = r->rastPort->GetFont();
         row = ClampCoord(int64_t{r->y0} + font.Height() - font.Baseline());
     }
-    const int32_t column = cx + dx;
+    const int32_t column = Sum(cx, dx);
     platform::RasterPort& rp = *r->rastPort;
     rp.SetDrMd(platform::DrawMode::Jam1);
     ChkWrtBgColor(obj);

@@ -130,6 +130,19 @@ TEST_F(GraphTextTest, TextAsTallAsItsRegionSitsOnTheDescentWhateverTheCode) {
     EXPECT_NE(PixelsOf(pen), expected);
 }
 
+TEST_F(GraphTextTest, FarOutRegionsComputeWithoutOverflow) {
+    text = GraphTextNew("ab", 2000000000, -2000000000, 2100000000, 2100000000, 0, screen);
+    for (uint8_t just = 0; just < NumJustCodes; ++just) {
+        GraphTextOps::SetJust(text, just);
+        int32_t cx, cy, w, h, dx, dy;
+        GetTextPosition(text, false, cx, cy, w, h, dx, dy);
+        EXPECT_LE(cx, CoordLimit);
+        EXPECT_GE(cy, -CoordLimit);
+        GraphRegionOps::Refresh(text); // Off every bitmap: nothing to draw.
+        FitSizeToText(text);
+    }
+}
+
 TEST_F(GraphTextTest, RefreshClearsTheRegionFirst) {
     text = GraphTextNew("", 20, 20, 60, 50, 0, screen);
     GraphRegionOps::SetRect(text, 0, 0, 40, 30, RedColor);
