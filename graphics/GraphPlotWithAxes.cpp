@@ -112,17 +112,18 @@ void GPWAResize(Obj::Object plot, int32_t x0, int32_t y0, int32_t x1, int32_t y1
     const auto regionResize = GraphRegionOps::Resize.Get(GraphRegionClass());
     plotResize(plot, x0, y0, x1, y1);
     const std::vector<Obj::Object> axes = Axes(plot);
-    // Each axis carves its strip out of what the data area has left.
+    // Each axis carves its strip out of what the data area has left (sums in 64 bits,
+    // held within the coordinate limit).
     for (Obj::Object axis : axes) {
         const GraphRegionPriv d = Corners(plot);
         if (GetDirection(axis) == 0) {
-            const int32_t s = (d.y1 - d.y0) / 10;
-            regionResize(plot, d.x0, d.y0 + s, d.x1, d.y1);
-            GraphRegionOps::Resize(axis, d.x0, d.y0, d.x1, d.y0 + s - 1);
+            const int64_t s = (int64_t{d.y1} - d.y0) / 10;
+            regionResize(plot, d.x0, ClampCoord(d.y0 + s), d.x1, d.y1);
+            GraphRegionOps::Resize(axis, d.x0, d.y0, d.x1, ClampCoord(d.y0 + s - 1));
         } else {
-            const int32_t s = (d.x1 - d.x0) / 10;
-            regionResize(plot, d.x0 + s, d.y0, d.x1, d.y1);
-            GraphRegionOps::Resize(axis, d.x0, d.y0, d.x0 + s - 1, d.y1);
+            const int64_t s = (int64_t{d.x1} - d.x0) / 10;
+            regionResize(plot, ClampCoord(d.x0 + s), d.y0, d.x1, d.y1);
+            GraphRegionOps::Resize(axis, d.x0, d.y0, ClampCoord(d.x0 + s - 1), d.y1);
         }
     }
     // The data area's scale for its final size.
@@ -132,9 +133,9 @@ void GPWAResize(Obj::Object plot, int32_t x0, int32_t y0, int32_t x1, int32_t y1
     for (Obj::Object axis : axes) {
         const GraphRegionPriv a = Corners(axis);
         if (GetDirection(axis) == 0) {
-            regionResize(axis, d.x0, a.y0, d.x1, d.y0 - 1);
+            regionResize(axis, d.x0, a.y0, d.x1, ClampCoord(int64_t{d.y0} - 1));
         } else {
-            regionResize(axis, a.x0, d.y0, d.x0 - 1, d.y1);
+            regionResize(axis, a.x0, d.y0, ClampCoord(int64_t{d.x0} - 1), d.y1);
         }
         GASetScale(axis, 0.0f, 0.0f, 0.0f, 0.0f);
     }
