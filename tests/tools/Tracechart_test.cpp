@@ -97,4 +97,27 @@ TEST(TracechartTest, RefusesBadCommandLines) {
     EXPECT_NE(err.find("/nonexistent_dir/x.png"), std::string::npos) << err;
 }
 
+// On an X server of its own the chart opens a window titled after the trace, which stays
+// until the program gets a break, then the program ends normally.
+TEST(TracechartTest, ShowsItsWindowUntilABreak) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "Xvfb or xwininfo not installed";
+    // In the sanitizer build the display libraries' own leftovers (D-Bus, X11, SDL) are not
+    // the program's leaks.
+    const std::string suppressions =
+        ::testing::TempDir() + "tracechart_lsan_" + std::to_string(::getpid()) + ".txt";
+    if (FILE* f = std::fopen(suppressions.c_str(), "w")) {
+        std::fputs("leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\n", f);
+        std::fclose(f);
+    }
+    const std::string cmd = "LSAN_OPTIONS=suppressions=" + suppressions + " bash " + Data +
+                            "show_window.sh " + Bin + "/tracechart " + Data + "tiny.trace";
+    const int status = std::system(cmd.c_str());
+    std::remove(suppressions.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    // 20: the X server did not start; 10 and above: the window never showed; below: the
+    // program's exit status.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 } // namespace

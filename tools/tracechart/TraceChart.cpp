@@ -79,6 +79,8 @@ Obj::Object DrawChart(const std::vector<Sample>& samples, const std::string& tit
 
     // The whole window white first: the corner between the axes belongs to no region.
     Obj::Object back = GraphRegionNew(0, 0, ChartWidth - 1, ChartHeight - 1, AttrClear, screen);
+    // The window opens without a title; the screen's title operation gives it one.
+    ScreenOps::Title(screen, title);
     GraphRegionOps::Refresh(back);
     GraphRegionDelete(back);
 
