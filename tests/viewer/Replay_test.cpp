@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -114,6 +113,18 @@ class ReplayTest : public ::testing::Test {
     fs::path dir_;
 };
 
+// The elapsed time of the result's last line ("<s>.<tenth> secs elapsed") in tenths, or -1.
+int ElapsedTenths(const std::string& out) {
+    const size_t end = out.rfind(" secs elapsed\n");
+    if (end == std::string::npos || end + 14 != out.size()) return -1;
+    const size_t start = out.rfind('\n', end) + 1;
+    const std::string number = out.substr(start, end - start);
+    const size_t dot = number.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 2 != number.size()) return -1;
+    if (number.find_first_not_of("0123456789.") != std::string::npos) return -1;
+    return std::stoi(number.substr(0, dot)) * 10 + (number[dot + 1] - '0');
+}
+
 // The requester lines of DebugPause ("<n>   vantorscope DebugPause") with a given text.
 std::string Pause(const std::string& text) {
     return "vantorscope DebugPause] " + text + " [";
@@ -122,9 +133,11 @@ std::string Pause(const std::string& text) {
 TEST_F(ReplayTest, OneSnapshotPrintsTheResultAndTheFinalPause) {
     const Outcome o = Run({Trace("one.trace", Snapshot(0, 60, 50) + "end\n")}, "Cont");
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_TRUE(
-        std::regex_match(o.out, std::regex("\nRed  =  60\nBlue =  50\n0\\.[0-9] secs elapsed\n")))
-        << o.out;
+    const std::string counts = "\nRed  =  60\nBlue =  50\n";
+    EXPECT_EQ(o.out.substr(0, counts.size()), counts) << o.out;
+    EXPECT_EQ(o.out.size(), counts.size() + std::string("0.0 secs elapsed\n").size()) << o.out;
+    const int tenths = ElapsedTenths(o.out);
+    EXPECT_TRUE(tenths >= 0 && tenths < 10) << o.out;
     EXPECT_EQ(Count(o.err, Pause("Fin")), 1) << o.err;
 }
 
@@ -204,9 +217,7 @@ TEST_F(ReplayTest, DeadlinesCountFromTheFirstFrameShown) {
     for (int i = 0; i < 10; ++i) text += Snapshot(1000 + 100.0 * i, 1, 1);
     const Outcome o = Run({Trace("paced.trace", text)}, "Cont");
     EXPECT_EQ(o.status, 0) << o.err;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(o.out, m, std::regex("([0-9]+)\\.([0-9]) secs elapsed")));
-    const int tenths = std::stoi(m[1].str()) * 10 + std::stoi(m[2].str());
+    const int tenths = ElapsedTenths(o.out);
     EXPECT_GE(tenths, 19) << o.out;
     EXPECT_LT(tenths, 60) << o.out;
 }
