@@ -25,6 +25,9 @@ bool DisplayAvailable() {
     std::lock_guard guard(displayLock);
     if (!tried) {
         tried = true;
+        // SDL would otherwise take SIGINT and SIGTERM for itself and turn them into quit
+        // events: Ctrl-C must stay the program's break, and SIGTERM must still end it.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         available = SessionNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     return available;

@@ -49,6 +49,9 @@ void Init() {
 }
 
 void Term() {
+    // The region and the plot go first: they are registered with the screen.
+    if (plot != nullptr) GraphPlotDelete(plot);
+    if (region != nullptr) GraphRegionDelete(region);
     if (screen != nullptr) BufferedScreenDelete(screen);
     screen = nullptr;
     region = nullptr;

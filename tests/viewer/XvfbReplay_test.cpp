@@ -284,10 +284,8 @@ class XvfbReplayTest : public ::testing::Test {
     void StartViewer(const std::string& trace) {
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
         const fs::path suppressions = dir_ / "lsan.supp";
-        // The X and SDL libraries keep some allocations for the life of the program. The
-        // game window's region and plot end with the window, not by deletions of their own.
-        std::ofstream(suppressions) << "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\n"
-                                       "leak:VantorGraphics::InitGameScreen\n";
+        // The X and SDL libraries keep some allocations for the life of the program.
+        std::ofstream(suppressions) << "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\n";
         viewer_ = fork();
         if (viewer_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
