@@ -364,12 +364,15 @@ TEST_F(Help, IsOnlyALoneUnquotedRequest) {
     platform::ArgsControl* control = platform::AllocArgsControl();
     control->source = {line.data(), static_cast<int32_t>(line.size()), 0};
     ArgSlot slots[2] = {0, 0};
+    int status = 3;
     try {
         platform::ReadArgs("-CmdPipeName=-cp/K,-StatePipeName=-sp/K", slots, control);
     } catch (const platform::ProgramExit& exit) {
-        std::exit(exit.status);
+        status = exit.status;
     }
-    std::exit(3);
+    // Released before the exit so that the leak checker judges the parser, not the test.
+    platform::FreeArgsControl(control);
+    std::exit(status);
 }
 
 TEST_F(Help, ExitsTheProcessWithStatusZero) {
