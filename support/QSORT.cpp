@@ -12,36 +12,39 @@ namespace {
 // Ranges of at most this many elements are left to the insertion pass.
 constexpr int64_t SmallRange = 9;
 
+// The quicksort shared by the sorters: partition, then sort the smaller piece by recursion
+// and the larger one by the loop, which keeps the stack shallow whatever the input.
+template <typename Sorter>
+void QuickLoop(Sorter& sorter, int64_t lo, int64_t hi) {
+    while (hi > lo) {
+        const auto [i, j] = sorter.Partition(lo, hi);
+        const bool lower = j - 1 - lo >= SmallRange;
+        const bool upper = hi - i >= SmallRange;
+        if (lower && upper) {
+            if (j - 1 - lo < hi - i) {
+                QuickLoop(sorter, lo, j - 1);
+                lo = i;
+            } else {
+                QuickLoop(sorter, i, hi);
+                hi = j - 1;
+            }
+        } else if (lower) {
+            hi = j - 1;
+        } else if (upper) {
+            lo = i;
+        } else {
+            return;
+        }
+    }
+}
+
 // Arrays of values: words or references.
 template <typename T, typename Compare>
 class ValueSorter {
   public:
     ValueSorter(T* a, Compare compare) : a_(a), compare_(compare) {}
 
-    void Quick(int64_t lo, int64_t hi) {
-        // The smaller piece is sorted by recursion and the larger one by the loop, which
-        // keeps the stack shallow whatever the input.
-        while (hi > lo) {
-            const auto [i, j] = Partition(lo, hi);
-            const bool lower = j - 1 - lo >= SmallRange;
-            const bool upper = hi - i >= SmallRange;
-            if (lower && upper) {
-                if (j - 1 - lo < hi - i) {
-                    Quick(lo, j - 1);
-                    lo = i;
-                } else {
-                    Quick(i, hi);
-                    hi = j - 1;
-                }
-            } else if (lower) {
-                hi = j - 1;
-            } else if (upper) {
-                lo = i;
-            } else {
-                return;
-            }
-        }
-    }
+    void Quick(int64_t lo, int64_t hi) { QuickLoop(*this, lo, hi); }
 
     void Isort(int64_t n) {
         for (int64_t i = n - 2; i >= 0; --i) {
@@ -57,6 +60,9 @@ class ValueSorter {
     }
 
   private:
+    template <typename Sorter>
+    friend void QuickLoop(Sorter& sorter, int64_t lo, int64_t hi);
+
     // Partitions lo .. hi around the median of three and returns where the scans met.
     std::pair<int64_t, int64_t> Partition(int64_t lo, int64_t hi) {
         std::swap(a_[lo], a_[(lo + hi) / 2]);
@@ -100,28 +106,7 @@ class SizedSorter {
     SizedSorter(std::byte* block, int64_t size, SizedCompareProc compare)
         : block_(block), size_(size), compare_(compare) {}
 
-    void Quick(int64_t lo, int64_t hi) {
-        while (hi > lo) {
-            const auto [i, j] = Partition(lo, hi);
-            const bool lower = j - 1 - lo >= SmallRange;
-            const bool upper = hi - i >= SmallRange;
-            if (lower && upper) {
-                if (j - 1 - lo < hi - i) {
-                    Quick(lo, j - 1);
-                    lo = i;
-                } else {
-                    Quick(i, hi);
-                    hi = j - 1;
-                }
-            } else if (lower) {
-                hi = j - 1;
-            } else if (upper) {
-                lo = i;
-            } else {
-                return;
-            }
-        }
-    }
+    void Quick(int64_t lo, int64_t hi) { QuickLoop(*this, lo, hi); }
 
     // The moving element changes places with its right-hand neighbour step by step.
     void Isort(int64_t n) {
@@ -136,6 +121,8 @@ class SizedSorter {
     }
 
   private:
+    template <typename Sorter>
+    friend void QuickLoop(Sorter& sorter, int64_t lo, int64_t hi);
     const std::byte* At(int64_t index) const { return block_ + index * size_; }
     int32_t Compare(int64_t a, int64_t b) const { return compare_(At(a), At(b)); }
 
