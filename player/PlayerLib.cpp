@@ -112,25 +112,67 @@ bool ParseInt(std::string_view t, int32_t& value) {
 
 bool ParseReal(std::string_view t, float& value) {
     // sign? digits+ ( "." digits* )? ( [eE] sign? digits+ )?
+    // One pass checks the grammar and gathers the digits as a whole number with a decimal
+    // exponent, for the exact fast path below.
+    constexpr uint64_t DigitsLimit = 1'000'000'000'000'000'000u; // 10^18
     size_t i = 0;
+    const bool negative = i < t.size() && t[i] == '-';
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    uint64_t mantissa = 0;
+    int32_t scale = 0;    // the value is mantissa * 10^scale
+    bool inexact = false; // more digits than the fast path takes
+    const auto take = [&](char c) {
+        if (mantissa < DigitsLimit)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        else
+            inexact = true;
+    };
     const size_t intStart = i;
-    while (i < t.size() && IsDigit(t[i])) ++i;
+    for (; i < t.size() && IsDigit(t[i]); ++i) take(t[i]);
     if (i == intStart) return false;
     if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && IsDigit(t[i])) ++i;
+        for (++i; i < t.size() && IsDigit(t[i]); ++i) {
+            take(t[i]);
+            --scale;
+        }
     }
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
         ++i;
+        const bool expNegative = i < t.size() && t[i] == '-';
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
         const size_t expStart = i;
-        while (i < t.size() && IsDigit(t[i])) ++i;
+        int32_t exponent = 0;
+        for (; i < t.size() && IsDigit(t[i]); ++i)
+            exponent = std::min(exponent * 10 + (t[i] - '0'), 100'000);
         if (i == expStart) return false;
+        scale += expNegative ? -exponent : exponent;
     }
     if (i != t.size()) return false;
 
-    // The grammar is checked; from_chars rounds to the nearest 32-bit real.
+    // Fast paths for a whole number m up to 2^24 (an exact 32-bit real):
+    // - times 10^0..10^10, which are exact 32-bit reals too: one rounding, so exact;
+    // - divided by 10^1..10^7: m times the nearest double of 10^-k is within 2^-52 of the
+    //   quotient, while a quotient that is no 32-bit real lies at least 2^-48 (relative)
+    //   away from the halfway points between 32-bit reals and is never on one, so
+    //   rounding the product to a 32-bit real gives the correctly rounded quotient. A
+    //   multiplication is several times quicker than a division;
+    // - divided by 10^8..10^10: one exact division.
+    static constexpr float Powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    static constexpr double InversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+    if (!inexact && mantissa <= (uint64_t{1} << 24) && scale >= -10 && scale <= 10) {
+        float v = 0.0f;
+        if (scale >= 0)
+            v = static_cast<float>(mantissa) * Powers[scale];
+        else if (scale >= -7)
+            v = static_cast<float>(static_cast<double>(mantissa) * InversePowers[-scale]);
+        else
+            v = static_cast<float>(mantissa) / Powers[-scale];
+        value = negative ? -v : v;
+        return true;
+    }
+
+    // Otherwise from_chars rounds to the nearest 32-bit real.
     float quick = 0.0f;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), quick);
     if (ec == std::errc{} && end == t.data() + t.size()) {

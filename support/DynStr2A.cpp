@@ -5,6 +5,10 @@
 
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace DynStr2A {
 
 using namespace DynStrDetail;
@@ -12,12 +16,59 @@ using namespace DynStrDetail;
 namespace {
 
 // Delimiter sets are a few characters (blank and tab): a plain loop is much cheaper per
-// character than a library search call, and token scanning calls this for every byte.
+// character than a library search call.
 bool IsDelim(std::string_view set, char c) {
     for (const char d : set) {
         if (d == c) return true;
     }
     return false;
+}
+
+// A delimiter set as a 256-bit mask, for scans that test every byte of a line: one load
+// and no inner loop whose exit the processor has to guess per byte.
+class DelimMask {
+  public:
+    explicit DelimMask(std::string_view set) {
+        for (const char d : set) {
+            const auto u = static_cast<unsigned char>(d);
+            bits_[u >> 6] |= uint64_t{1} << (u & 63);
+        }
+    }
+    bool operator()(char c) const {
+        const auto u = static_cast<unsigned char>(c);
+        return (bits_[u >> 6] >> (u & 63)) & 1;
+    }
+
+  private:
+    uint64_t bits_[4] = {};
+};
+
+// The first index from `at` on whose byte is a delimiter (`wantDelim`) or is none; the
+// text's size when there is no such byte. Sets of one or two characters (the usual blank
+// and tab) are scanned 16 bytes at a time, which leaves one guessed branch per token
+// instead of one per byte; the last bytes of the text go one at a time, so nothing is read
+// beyond it.
+template <bool wantDelim>
+size_t Scan(std::string_view text, size_t at, std::string_view set) {
+#if defined(__SSE2__)
+    if (!set.empty() && set.size() <= 2) {
+        const __m128i first = _mm_set1_epi8(set[0]);
+        const __m128i second = _mm_set1_epi8(set[set.size() - 1]);
+        while (at + 16 <= text.size()) {
+            const __m128i chunk =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+            const __m128i delim =
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
+            auto hits = static_cast<unsigned>(_mm_movemask_epi8(delim));
+            if (!wantDelim) hits = ~hits & 0xFFFFu;
+            if (hits != 0) return at + static_cast<size_t>(__builtin_ctz(hits));
+            at += 16;
+        }
+    }
+#endif
+    const DelimMask isDelim(set);
+    while (at < text.size() && isDelim(text[at]) != wantDelim) ++at;
+    return at;
 }
 
 // Replaces the leading delimiters by `with` and returns how many there were.
@@ -35,12 +86,11 @@ void DropFront(DynStr& d, uint32_t count) {
 
 template <bool wantDelim>
 void Skip(const DynStr& d, std::span<const char> delims, int32_t& position) {
-    const std::string_view set = Fixed(delims);
     const std::string_view text = d.view();
     if (position < 0) position = 0;
-    while (static_cast<size_t>(position) < text.size() &&
-           IsDelim(set, text[static_cast<size_t>(position)]) == wantDelim)
-        ++position;
+    if (static_cast<size_t>(position) >= text.size()) return;
+    position =
+        static_cast<int32_t>(Scan<!wantDelim>(text, static_cast<size_t>(position), Fixed(delims)));
 }
 
 } // namespace
@@ -82,10 +132,16 @@ void dSkipNonDelims(const DynStr& d, std::span<const char> delims, int32_t& posi
 }
 
 void dNextToken(const DynStr& d, std::span<const char> delims, DynStr& token, int32_t& position) {
-    dSkipDelims(d, delims, position);
-    const int32_t start = position;
-    dSkipNonDelims(d, delims, position);
-    DynStr3::dStrSeg(d, start, position - 1, token);
+    // Both skips in one pass over the text; readers call this for every number they take.
+    const std::string_view set = Fixed(delims);
+    const std::string_view text = d.view();
+    if (position < 0) position = 0;
+    size_t start = static_cast<size_t>(position);
+    if (start < text.size()) {
+        start = Scan<false>(text, start, set);
+        position = static_cast<int32_t>(Scan<true>(text, start, set));
+    }
+    DynStr3::dStrSeg(d, static_cast<int32_t>(start), position - 1, token);
 }
 
 } // namespace DynStr2A

@@ -23,29 +23,6 @@ bool Overlaps(const DynStr& d, std::string_view source) {
 
 } // namespace
 
-std::string_view Fixed(std::span<const char> text) {
-    return Str0::StrView(text);
-}
-
-void SetLength(DynStr& d, uint32_t length) {
-    d.length = length;
-    d.text[length] = '\0';
-}
-
-void AsgView(DynStr& d, std::string_view source) {
-    if (!d.text) return;
-    const size_t count = std::min<size_t>(source.size(), d.capacity);
-    if (count > 0) std::memmove(d.text.get(), source.data(), count);
-    SetLength(d, static_cast<uint32_t>(count));
-}
-
-void CatView(DynStr& d, std::string_view source) {
-    if (!d.text) return;
-    const size_t count = std::min<size_t>(source.size(), d.capacity - d.length);
-    if (count > 0) std::memmove(d.text.get() + d.length, source.data(), count);
-    SetLength(d, d.length + static_cast<uint32_t>(count));
-}
-
 void PreView(DynStr& d, std::string_view source) {
     if (!d.text) return;
     // A source inside the buffer would be overwritten by the move; it is copied first.
@@ -61,15 +38,6 @@ void PreView(DynStr& d, std::string_view source) {
     const size_t front = std::min(s, n);
     if (front > 0) std::memmove(d.text.get(), source.data(), front);
     SetLength(d, static_cast<uint32_t>(front + kept));
-}
-
-std::string_view Segment(std::string_view source, int32_t from, int32_t to) {
-    const int64_t l = static_cast<int64_t>(source.size());
-    const int64_t first = std::max<int64_t>(from, 0);
-    if (first >= l || to < 0) return {};
-    const int64_t last = std::min<int64_t>(to, l - 1);
-    if (last < first) return {};
-    return source.substr(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
 }
 
 int32_t Compare(std::string_view a, std::string_view b, bool foldCase) {

@@ -12,13 +12,6 @@ void StrAsg(std::span<const char> source, std::span<char> destination) {
     StrSet(destination, count);
 }
 
-size_t StrLen(std::span<const char> text) {
-    if (text.empty()) return 0;
-    const void* nul = std::memchr(text.data(), '\0', text.size());
-    return nul == nullptr ? text.size()
-                          : static_cast<size_t>(static_cast<const char*>(nul) - text.data());
-}
-
 void StrSet(std::span<char> text, size_t n) {
     if (n < text.size()) text[n] = '\0';
 }

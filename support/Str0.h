@@ -9,6 +9,7 @@
 // std::span<char> (a char array or std::array<char, N> converts to it).
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -18,8 +19,18 @@ namespace Str0 {
 // the destination has room.
 void StrAsg(std::span<const char> source, std::span<char> destination);
 
-// Number of characters before the first NUL, or the array's size.
-size_t StrLen(std::span<const char> text);
+// Number of characters before the first NUL, or the array's size. Inline: readers measure
+// short fixed texts (delimiter sets, names) for every token they take.
+inline size_t StrLen(std::span<const char> text) {
+    if (text.size() <= 16) {
+        size_t n = 0;
+        while (n < text.size() && text[n] != '\0') ++n;
+        return n;
+    }
+    const void* nul = std::memchr(text.data(), '\0', text.size());
+    return nul == nullptr ? text.size()
+                          : static_cast<size_t>(static_cast<const char*>(nul) - text.data());
+}
 
 // Sets the text's length to n by writing a NUL at index n, when n is inside the array;
 // otherwise nothing.

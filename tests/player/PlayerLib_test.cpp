@@ -5,7 +5,10 @@
 #include "support/Debugging.h"
 #include "support/DynStr3Policies.h"
 
+#include <charconv>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -272,6 +275,45 @@ TEST(PlayerLibConversions, WholeTokenMustBeTheNumber) {
     for (const char* bad :
          {"", ".5", "1.5x", "e5", "1e", "1e+", "inf", "nan", "0x1p3", "--1", "1e39"})
         EXPECT_FALSE(PlayerLib::ParseReal(bad, r)) << bad;
+}
+
+// The conversion has quick paths for short decimal numbers; every token, quick or not, must
+// give the correctly rounded 32-bit real, as from_chars does. Random numbers with 0 to 10
+// decimals and up to 9 digits, then whole numbers near the edge of the quick path.
+TEST(PlayerLibConversions, RealsRoundLikeFromChars) {
+    std::mt19937_64 random(11);
+    const auto check = [](const std::string& text) {
+        float expected = 0.0f;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(result.ec, std::errc{}) << text;
+        float parsed = 0.0f;
+        ASSERT_TRUE(PlayerLib::ParseReal(text, parsed)) << text;
+        ASSERT_EQ(std::memcmp(&parsed, &expected, sizeof parsed), 0)
+            << text << ": " << parsed << " instead of " << expected;
+    };
+    for (int i = 0; i < 400000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 9);
+        uint64_t limit = 1;
+        for (int d = 0; d < digits; ++d) limit *= 10;
+        std::string text = std::to_string(random() % limit);
+        const size_t decimals = random() % 11;
+        if (decimals > 0) {
+            if (text.size() <= decimals) text.insert(0, decimals + 1 - text.size(), '0');
+            text.insert(text.size() - decimals, ".");
+        }
+        if (random() % 2 == 0) text.insert(0, "-");
+        check(text);
+    }
+    for (uint64_t m = (1u << 24) - 2000; m <= (1u << 24) + 2000; ++m) {
+        const std::string digits = std::to_string(m);
+        for (const size_t decimals : {1, 7}) {
+            std::string text = digits;
+            text.insert(text.size() - decimals, ".");
+            check(text);
+        }
+        for (const char* exponent : {"e0", "e-1", "e-7", "e-8", "e-10", "e3", "e10"})
+            check(digits + exponent);
+    }
 }
 
 TEST(PlayerLibPolicy, InitInstallsTheLineBufferPolicy) {

@@ -1,6 +1,7 @@
 #include "support/Assertions.h"
 #include "support/DynStr.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -365,6 +366,45 @@ TEST_F(DynStrTest, Tokens) {
     EXPECT_EQ(pos, 2);
     DynStr2A::dSkipNonDelims(line, WhiteSpaceDelims, pos);
     EXPECT_EQ(pos, 10);
+}
+
+// Lines long enough for the 16-byte scan, with tokens and delimiter runs across its block
+// edges and in the last bytes, split with several delimiter sets and compared with a
+// byte-by-byte splitter.
+TEST_F(DynStrTest, TokensMatchAPlainSplitterOnLongLines) {
+    const auto plainTokens = [](std::string_view line, std::string_view set) {
+        std::vector<std::string> tokens;
+        size_t at = 0;
+        for (;;) {
+            while (at < line.size() && set.find(line[at]) != std::string_view::npos) ++at;
+            const size_t start = at;
+            while (at < line.size() && set.find(line[at]) == std::string_view::npos) ++at;
+            if (at == start) return tokens;
+            tokens.emplace_back(line.substr(start, at - start));
+        }
+    };
+    std::srand(7);
+    const char alphabet[] = {' ', '\t', ',', 'a', '7', '-', '.', '\xe9'};
+    for (const char* set : {" ", " \t", " \t,", ",", "a"}) {
+        for (int round = 0; round < 300; ++round) {
+            std::string text(static_cast<size_t>(std::rand() % 90), ' ');
+            for (char& c : text) c = alphabet[std::rand() % 8];
+            const DynStr line = Make(100, text);
+            DynStr token;
+            int32_t pos = 0;
+            std::vector<std::string> tokens;
+            for (;;) {
+                DynStr2A::dNextToken(line, std::string_view(set), token, pos);
+                if (token.length == 0) break;
+                tokens.emplace_back(token.view());
+            }
+            ASSERT_EQ(tokens, plainTokens(text, set))
+                << "set \"" << set << "\" line \"" << text << '"';
+            int32_t skip = 0;
+            DynStr2A::dSkipNonDelims(line, std::string_view(set), skip);
+            ASSERT_EQ(static_cast<size_t>(skip), std::min(text.find_first_of(set), text.size()));
+        }
+    }
 }
 
 } // namespace

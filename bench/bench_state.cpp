@@ -1,0 +1,139 @@
+// The player's side of one turn without the engine and the scheduler: a full state message
+// (largest size, both trails full) is put into an anonymous pipe and read back with
+// InGameState, against a bare reader that only splits the same bytes into 124 lines
+// through the same pipe. A move written with OutGameMove into a pipe that is drained
+// after each turn, against one write of the same line. The ratios are what the player
+// adds to a turn on top of moving the bytes.
+
+#include "platform/PipeService.h"
+#include "player/PlayerLib.h"
+#include "support/DynStr3Policies.h"
+#include "tools/botcheck/Messages.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace Service = platform::PipeService;
+
+namespace {
+
+std::string Message() {
+    Botcheck::SnapshotSource source = Botcheck::SyntheticMatch();
+    VantorSpecs::Snapshot previous{};
+    VantorSpecs::Snapshot current{};
+    source(previous);
+    source(current);
+    return Botcheck::StateMessage(17, current, &previous);
+}
+
+// An anonymous pipe adopted by the pipe service: the write end stays a plain descriptor.
+struct PipePair {
+    PipePair() {
+        int fds[2];
+        if (pipe(fds) != 0) std::abort();
+        reader = Service::Adopt(fds[0], Service::ModeOldFile);
+        writer = fds[1];
+    }
+    ~PipePair() {
+        Service::Close(reader);
+        close(writer);
+    }
+    void Put(const std::string& text) const {
+        if (write(writer, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            std::abort();
+    }
+    Service::Handle reader = 0;
+    int writer = -1;
+};
+
+void BM_InGameState(benchmark::State& state) {
+    setenv("VANTOR_ANSWERS", "", 1);
+    PlayerLib::Init();
+    const std::string message = Message();
+    PipePair pair;
+    PipeIO::PipeRec rec;
+    rec.FH = pair.reader;
+    rec.Timeout = 200;
+    int32_t turn = 0;
+    static PlayerLib::PlayerPucks pucks;
+    static PlayerLib::PlayerBumpers bumpers;
+    static PlayerLib::PlayerSleds sleds;
+    for (auto _ : state) {
+        pair.Put(message);
+        PlayerLib::InGameState(&rec, turn, pucks, bumpers, sleds);
+        benchmark::DoNotOptimize(sleds);
+    }
+    if (turn != 17) state.SkipWithError("the message was misread");
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
+    rec.FH = 0;
+    PlayerLib::Term();
+    DynStr3Policies::Init();
+}
+
+// Reads the same bytes through the same pipe in reads of 1024 bytes and counts lines.
+void BM_BareLines(benchmark::State& state) {
+    const std::string message = Message();
+    PipePair pair;
+    for (auto _ : state) {
+        pair.Put(message);
+        int lines = 0;
+        while (lines < Botcheck::StateMessageLines) {
+            char buffer[1024];
+            if (Service::WaitForChar(pair.reader, 200000) == 0) std::abort();
+            const int32_t got = Service::Read(pair.reader, buffer, sizeof buffer);
+            if (got <= 0) std::abort();
+            for (int32_t i = 0; i < got; ++i) lines += buffer[i] == '\n';
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
+}
+
+void BM_OutGameMove(benchmark::State& state) {
+    setenv("VANTOR_ANSWERS", "", 1);
+    PipePair pair; // Written through the adopted read end's partner: swap the roles.
+    PipeIO::PipeRec rec;
+    rec.FH = Service::Adopt(dup(pair.writer), Service::ModeNewFile);
+    rec.ReadMode = false;
+    char drain[4096];
+    for (auto _ : state) {
+        PlayerLib::OutGameMove(&rec, {-0.25f, 12.5f}, {0.0f, 0.0f}, 3.75f);
+        state.PauseTiming();
+        (void)Service::Read(pair.reader, drain, sizeof drain);
+        state.ResumeTiming();
+    }
+    Service::Close(rec.FH);
+}
+
+// The conversions alone, over every token of the message.
+void BM_ParseReals(benchmark::State& state) {
+    const std::string message = Message();
+    std::vector<std::string_view> tokens;
+    for (size_t at = 0; at < message.size();) {
+        const size_t end = message.find_first_of(" \t\n", at);
+        if (end > at) tokens.emplace_back(message.data() + at, end - at);
+        at = end + 1;
+    }
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const std::string_view t : tokens) {
+            float v = 0.0f;
+            PlayerLib::ParseReal(t, v);
+            sum += v;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tokens.size()));
+}
+
+BENCHMARK(BM_InGameState);
+BENCHMARK(BM_ParseReals);
+BENCHMARK(BM_BareLines);
+BENCHMARK(BM_OutGameMove);
+
+} // namespace
+
+BENCHMARK_MAIN();
