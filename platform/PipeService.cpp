@@ -3,6 +3,7 @@
 #include "platform/TaskSignals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #include <vector>
 
@@ -48,6 +50,28 @@ SysRead SysReadFd(int fd, void* buffer, size_t n) {
         if (got > 0) return {ReadKind::Data, got, 0};
         if (got == 0) return {ReadKind::End, 0, 0};
         if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return {ReadKind::Again, 0, errno};
+        return {ReadKind::Error, -1, errno};
+    }
+}
+
+// A read that never waits, whatever the descriptor's blocking mode (preadv2 with
+// RWF_NOWAIT). Kernels whose pipes do not support it answer EOPNOTSUPP or EINVAL; the
+// first such answer turns the call off for good, and it then reports Again, so callers
+// wait and read as before.
+SysRead SysReadNowFd(int fd, void* buffer, size_t n) {
+    static std::atomic<bool> unsupported{false};
+    if (unsupported.load(std::memory_order_relaxed)) return {ReadKind::Again, 0, EAGAIN};
+    iovec part{buffer, n};
+    for (;;) {
+        const ssize_t got = ::preadv2(fd, &part, 1, -1, RWF_NOWAIT);
+        if (got > 0) return {ReadKind::Data, got, 0};
+        if (got == 0) return {ReadKind::End, 0, 0};
+        if (errno == EINTR) continue;
+        if (errno == EOPNOTSUPP || errno == EINVAL) {
+            unsupported.store(true, std::memory_order_relaxed);
+            return {ReadKind::Again, 0, EAGAIN};
+        }
         if (errno == EAGAIN || errno == EWOULDBLOCK) return {ReadKind::Again, 0, errno};
         return {ReadKind::Error, -1, errno};
     }
@@ -416,6 +440,19 @@ int32_t WaitForChar(Handle handle, int32_t microseconds) {
             SysSleep(std::min(rest, std::chrono::microseconds(5000)));
         }
     }
+}
+
+int32_t ReadWithin(Handle handle, void* buffer, int32_t n, int32_t microseconds) {
+    const int fd = Descriptor(handle);
+    if (fd < 0) return -1;
+    if (n <= 0) return 0;
+    // Input that is already waiting (the usual case inside a message) costs one call.
+    const SysRead now = SysReadNowFd(fd, buffer, static_cast<size_t>(n));
+    if (now.kind == ReadKind::Data) return static_cast<int32_t>(now.count);
+    // Nothing waiting, the writer gone or a failure: wait and read exactly as a caller of
+    // WaitForChar and Read would, which also reports a failure the same way.
+    if (WaitForChar(handle, microseconds) == 0) return 0;
+    return Read(handle, buffer, n);
 }
 
 int32_t WaitForWrite(Handle handle, int32_t microseconds) {

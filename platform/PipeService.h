@@ -91,6 +91,12 @@ int32_t Write(Handle handle, const void* buffer, int32_t n);
 // spinning, in case a new writer comes.
 int32_t WaitForChar(Handle handle, int32_t microseconds);
 
+// WaitForChar and Read in one: reads at most n bytes once input is waiting, waiting for it
+// at most `microseconds` as WaitForChar does (also when the writer is gone). Returns the
+// count read (1..n), 0 when no input came within the time, -1 on failure (IoErr). Input
+// that is already waiting is taken with one OS call instead of two.
+int32_t ReadWithin(Handle handle, void* buffer, int32_t n, int32_t microseconds);
+
 // Non-zero when at least one byte can be written within `microseconds`; also non-zero
 // when the reader is gone (a write will then fail at once). 0 on time-out.
 int32_t WaitForWrite(Handle handle, int32_t microseconds);

@@ -50,6 +50,7 @@ void Reopen(PipeRec& p) {
 // retry, so a reader whose engine is gone times out within its time-out.
 int32_t ReadBuffered(PipeRec& p, std::optional<Clock::time_point>& dryUntil) {
     const Clock::time_point started = Clock::now();
+    int32_t count = 0;
     if (p.Timeout >= 0) {
         int32_t waitUs = MicrosecondsOf(p.Timeout);
         if (dryUntil) {
@@ -57,12 +58,16 @@ int32_t ReadBuffered(PipeRec& p, std::optional<Clock::time_point>& dryUntil) {
                 std::chrono::duration_cast<std::chrono::microseconds>(*dryUntil - started);
             waitUs = static_cast<int32_t>(std::clamp<int64_t>(left.count(), 0, waitUs));
         }
-        if (Service::WaitForChar(p.FH, waitUs) == 0) {
+        // The wait for input and the read in one service call: input that is already
+        // waiting is read without a separate wait call.
+        count = Service::ReadWithin(p.FH, p.Buf, BufSize, waitUs);
+        if (count == 0) {
             p.TimedOut = true;
             return -2;
         }
+    } else {
+        count = Service::Read(p.FH, p.Buf, BufSize);
     }
-    const int32_t count = Service::Read(p.FH, p.Buf, BufSize);
     if (count >= 0 && count <= BufSize) p.Buf[count] = '\0';
     if (count < 0) {
         Report("ReadBuffered: reopen kludge", count);

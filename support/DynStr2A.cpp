@@ -3,6 +3,7 @@
 #include "support/DynStr3.h"
 #include "support/DynStrDetail.h"
 
+#include <algorithm>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -43,32 +44,39 @@ class DelimMask {
     uint64_t bits_[4] = {};
 };
 
+// How many bytes from the start of `d`'s text may be read: its buffer holds the capacity
+// and the NUL after the text.
+size_t Readable(const DynStr& d) {
+    return d.text ? size_t{d.capacity} + 1 : 0;
+}
+
 // The first index from `at` on whose byte is a delimiter (`wantDelim`) or is none; the
-// text's size when there is no such byte. Sets of one or two characters (the usual blank
-// and tab) are scanned 16 bytes at a time, which leaves one guessed branch per token
-// instead of one per byte; the last bytes of the text go one at a time, so nothing is read
-// beyond it.
+// text's size when there is no such byte before its end. Sets of one or two characters
+// (the usual blank and tab) are scanned 16 bytes at a time, which leaves about one guessed
+// branch per token instead of one per byte. A block may reach past the text's end as far
+// as `readable` bytes from its start; whatever it finds there is cut off at the end.
 template <bool wantDelim>
-size_t Scan(std::string_view text, size_t at, std::string_view set) {
+size_t Scan(std::string_view text, size_t at, std::string_view set, size_t readable) {
 #if defined(__SSE2__)
     if (!set.empty() && set.size() <= 2) {
         const __m128i first = _mm_set1_epi8(set[0]);
         const __m128i second = _mm_set1_epi8(set[set.size() - 1]);
-        while (at + 16 <= text.size()) {
+        while (at < text.size() && at + 16 <= readable) {
             const __m128i chunk =
                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
             const __m128i delim =
                 _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
             auto hits = static_cast<unsigned>(_mm_movemask_epi8(delim));
             if (!wantDelim) hits = ~hits & 0xFFFFu;
-            if (hits != 0) return at + static_cast<size_t>(__builtin_ctz(hits));
+            if (hits != 0)
+                return std::min(at + static_cast<size_t>(__builtin_ctz(hits)), text.size());
             at += 16;
         }
     }
 #endif
     const DelimMask isDelim(set);
     while (at < text.size() && isDelim(text[at]) != wantDelim) ++at;
-    return at;
+    return std::min(at, text.size());
 }
 
 // Replaces the leading delimiters by `with` and returns how many there were.
@@ -89,8 +97,8 @@ void Skip(const DynStr& d, std::span<const char> delims, int32_t& position) {
     const std::string_view text = d.view();
     if (position < 0) position = 0;
     if (static_cast<size_t>(position) >= text.size()) return;
-    position =
-        static_cast<int32_t>(Scan<!wantDelim>(text, static_cast<size_t>(position), Fixed(delims)));
+    position = static_cast<int32_t>(
+        Scan<!wantDelim>(text, static_cast<size_t>(position), Fixed(delims), Readable(d)));
 }
 
 } // namespace
@@ -138,8 +146,8 @@ void dNextToken(const DynStr& d, std::span<const char> delims, DynStr& token, in
     if (position < 0) position = 0;
     size_t start = static_cast<size_t>(position);
     if (start < text.size()) {
-        start = Scan<false>(text, start, set);
-        position = static_cast<int32_t>(Scan<true>(text, start, set));
+        start = Scan<false>(text, start, set, Readable(d));
+        position = static_cast<int32_t>(Scan<true>(text, start, set, Readable(d)));
     }
     DynStr3::dStrSeg(d, static_cast<int32_t>(start), position - 1, token);
 }

@@ -3,9 +3,12 @@
 #include "PipeFixture.h"
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Service = platform::PipeService;
@@ -122,6 +125,42 @@ TEST_F(PipeService, FirstOpenerCreatesTheFifoAndDataFlows) {
     EXPECT_EQ(Service::WaitForChar(reader, 20000), 0);
     EXPECT_TRUE(Service::Close(reader));
     EXPECT_FALSE(Service::Close(reader));
+    EXPECT_EQ(Service::IoErr(), Service::ErrBadHandle);
+}
+
+// ReadWithin answers as WaitForChar followed by Read: waiting input at once, a time-out as
+// 0 after the whole wait (also once the writer is gone), input that comes during the
+// wait, and a bad handle as a failure.
+TEST_F(PipeService, ReadWithinWaitsAndReadsLikeWaitForCharThenRead) {
+    using Clock = std::chrono::steady_clock;
+    const int32_t reader = Service::Open("PIPE:WITHIN", Service::ModeOldFile);
+    ASSERT_NE(reader, 0);
+    char buffer[8] = {};
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(Service::ReadWithin(reader, buffer, sizeof buffer, 30000), 0);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(29));
+
+    const int32_t writer = Service::Open("PIPE:WITHIN", Service::ModeNewFile);
+    ASSERT_NE(writer, 0);
+    EXPECT_EQ(Service::Write(writer, "0123456789", 10), 10);
+    EXPECT_EQ(Service::ReadWithin(reader, buffer, sizeof buffer, 0), 8); // no more than n
+    EXPECT_EQ(std::string(buffer, 8), "01234567");
+    EXPECT_EQ(Service::ReadWithin(reader, buffer, sizeof buffer, 0), 2);
+
+    std::thread late([writer] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(Service::Write(writer, "z", 1), 1);
+    });
+    EXPECT_EQ(Service::ReadWithin(reader, buffer, sizeof buffer, 2000000), 1);
+    EXPECT_EQ(buffer[0], 'z');
+    late.join();
+
+    Service::Close(writer);
+    start = Clock::now();
+    EXPECT_EQ(Service::ReadWithin(reader, buffer, sizeof buffer, 30000), 0);
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(29));
+    Service::Close(reader);
+    EXPECT_EQ(Service::ReadWithin(reader, buffer, sizeof buffer, 0), -1);
     EXPECT_EQ(Service::IoErr(), Service::ErrBadHandle);
 }
 
