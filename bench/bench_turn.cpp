@@ -1,8 +1,13 @@
 // One turn of a match as the engine sees it: the state message out, the move back. Idlebot
-// (the real program) against a bare responder that only reads the 124 lines and writes a
-// fixed move, both driven by botcheck's engine side over FIFOs of the pipe service in the
-// same run. Counters: turns per second and the round-trip latency (median, 99th
-// percentile); after the runs the ratio of the two medians is printed.
+// (the real program) against two responders that only read the 124 lines and write a fixed
+// move, all driven by botcheck's engine side over FIFOs of the pipe service in the same
+// run:
+// - the bare responder reads 4096 bytes at a time and writes the move in one piece;
+// - the same-calls responder makes the OS calls a player's line reader and move writer
+//   make (refills of 1024 bytes through ReadWithin, the move in ten pieces) and nothing
+//   else, so Idlebot's distance to it is what parsing and the libraries add.
+// Counters: turns per second and the round-trip latency (median, 99th percentile); after
+// the runs the medians and their ratios are printed.
 
 #include "platform/PipeService.h"
 #include "tools/botcheck/Engine.h"
@@ -12,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -62,6 +68,44 @@ int BareResponder(const std::string& cmd, const std::string& state) {
     }
 }
 
+// Reads whole state messages in refills of 1024 bytes and answers each with the zero move
+// in ten writes, as a player built on the pipe transport does, without parsing anything.
+int SameCallsResponder(const std::string& cmd, const std::string& state) {
+    const int32_t in = Service::Open("PIPE:" + Upper(state), Service::ModeOldFile);
+    const int32_t out = Service::Open("PIPE:" + Upper(cmd), Service::ModeNewFile);
+    if (in == 0 || out == 0) return 1;
+    static const char* const pieces[] = {"0.00", " ",    "0.00", " ",    "0.00",
+                                         " ",    "0.00", " ",    "0.00", "\n"};
+    char buffer[1024];
+    int32_t filled = 0;
+    int32_t at = 0;
+    for (;;) {
+        bool last = false;
+        for (int lines = 0; lines < Botcheck::StateMessageLines;) {
+            if (at == filled) {
+                filled = Service::ReadWithin(in, buffer, sizeof buffer, 2000000);
+                if (filled <= 0) return 2;
+                at = 0;
+            }
+            const char* lf = static_cast<const char*>(
+                std::memchr(buffer + at, '\n', static_cast<size_t>(filled - at)));
+            if (lines == 0 && at + 1 < filled && buffer[at] == '-' && buffer[at + 1] == '1')
+                last = true;
+            if (lf == nullptr) {
+                at = filled;
+                continue;
+            }
+            at = static_cast<int32_t>(lf - buffer) + 1;
+            ++lines;
+        }
+        if (last) return 0;
+        for (const char* piece : pieces) {
+            const auto n = static_cast<int32_t>(std::strlen(piece));
+            if (Service::Write(out, piece, n) != n) return 4;
+        }
+    }
+}
+
 double Quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -76,7 +120,8 @@ void Turns(benchmark::State& state, const std::string& player) {
     Botcheck::Engine engine(options);
     const bool started = player == "idlebot"
                              ? engine.Start({std::string(VANTOR_BIN_DIR) + "/idlebot"})
-                             : engine.Start(BareResponder);
+                         : player == "bare" ? engine.Start(BareResponder)
+                                            : engine.Start(SameCallsResponder);
     if (!started) {
         state.SkipWithError("the player did not connect");
         return;
@@ -107,9 +152,17 @@ void BM_TurnIdlebot(benchmark::State& state) {
 void BM_TurnBareResponder(benchmark::State& state) {
     Turns(state, "bare");
 }
+void BM_TurnSameCallsResponder(benchmark::State& state) {
+    Turns(state, "same calls");
+}
 
 // The repetitions of the two run interleaved (see main), so both see the same load.
 BENCHMARK(BM_TurnBareResponder)
+    ->Iterations(TurnsPerRun)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnSameCallsResponder)
     ->Iterations(TurnsPerRun)
     ->Repetitions(5)
     ->UseRealTime()
@@ -136,14 +189,18 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double idle = Quantile(latencies["idlebot"], 0.5);
     const double bare = Quantile(latencies["bare"], 0.5);
-    if (idle > 0.0 && bare > 0.0) {
-        std::printf(
-            "round-trip latency, median over all turns: idlebot %.3f ms, bare responder %.3f ms, "
-            "ratio %.2f\n",
-            idle, bare, idle / bare);
-        std::printf(
-            "round-trip latency, p99 over all turns: idlebot %.3f ms, bare responder %.3f ms\n",
-            Quantile(latencies["idlebot"], 0.99), Quantile(latencies["bare"], 0.99));
+    const double same = Quantile(latencies["same calls"], 0.5);
+    if (idle > 0.0 && bare > 0.0 && same > 0.0) {
+        std::printf("round-trip latency, median over all turns: idlebot %.3f ms, bare responder "
+                    "%.3f ms, same-calls responder %.3f ms\n",
+                    idle, bare, same);
+        std::printf("ratios of the medians: idlebot / bare %.2f, idlebot / same-calls %.2f, "
+                    "same-calls / bare %.2f\n",
+                    idle / bare, idle / same, same / bare);
+        std::printf("round-trip latency, p99 over all turns: idlebot %.3f ms, bare responder "
+                    "%.3f ms, same-calls responder %.3f ms\n",
+                    Quantile(latencies["idlebot"], 0.99), Quantile(latencies["bare"], 0.99),
+                    Quantile(latencies["same calls"], 0.99));
     }
     return 0;
 }

@@ -191,8 +191,32 @@ bool ParseReal(std::string_view t, float& value) {
 }
 
 std::string FormatReal(float value, int decimals) {
-    char text[64];
     const double v = value == 0.0f ? 0.0 : static_cast<double>(value); // No "-0.00" for -0.
+    // Quick path for 0 to 3 decimals: a 32-bit real times 10^decimals is exact in a double,
+    // and rounding it to a whole number half to even is what printf does with the exact
+    // value, so the digits are the same as printf's.
+    static constexpr int64_t Scales[] = {1, 10, 100, 1000};
+    if (decimals >= 0 && decimals <= 3 && std::fabs(v) < 1e12) {
+        const int64_t scale = Scales[decimals];
+        const auto scaled = static_cast<int64_t>(std::nearbyint(v * static_cast<double>(scale)));
+        const uint64_t magnitude = static_cast<uint64_t>(scaled < 0 ? -scaled : scaled);
+        char text[32];
+        char* end = text + sizeof text;
+        char* at = end;
+        uint64_t rest = magnitude;
+        for (int i = 0; i < decimals; ++i) {
+            *--at = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        }
+        if (decimals > 0) *--at = '.';
+        do {
+            *--at = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (v < 0.0) *--at = '-';
+        return std::string(at, end);
+    }
+    char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, v);
     return text;
 }

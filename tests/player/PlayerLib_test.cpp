@@ -6,6 +6,8 @@
 #include "support/DynStr3Policies.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -194,6 +196,29 @@ TEST(PlayerLibFormat, RealsHaveTwoDecimalsAndNoPlus) {
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(PlayerLib::FormatReal(value, 2), text);
     EXPECT_EQ(PlayerLib::FormatReal(1.5f, 3), "1.500");
+}
+
+// Apart from -0, the text is printf's "%.*f", exact halves (0.125) included: random reals
+// of every size, with 2 and 3 decimals.
+TEST(PlayerLibFormat, RealsMatchPrintf) {
+    std::mt19937 random(5);
+    std::vector<float> values = {0.125f, -0.125f, 0.375f, 2.675f,  -0.005f,     0.0625f, 1e11f,
+                                 -1e13f, 3.4e38f, 1e-30f, -1e-30f, 16777216.0f, 0.5f};
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t bits = random();
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof value);
+        if (std::isfinite(value)) values.push_back(value);
+        values.push_back(static_cast<float>(static_cast<int>(random() % 2000000) - 1000000) /
+                         1000.0f);
+    }
+    for (const float value : values) {
+        for (const int decimals : {2, 3}) {
+            char expected[80];
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(value));
+            ASSERT_EQ(PlayerLib::FormatReal(value, decimals), expected) << value;
+        }
+    }
 }
 
 class PlayerLibWriteTest : public testing::Test {
