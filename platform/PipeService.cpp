@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -136,9 +137,42 @@ void SysSleep(std::chrono::microseconds wait) {
 
 thread_local int32_t lastError = ErrNone;
 
+// Bytes a read handle has taken from the kernel and not handed out yet. One OS read fills
+// it with whatever is waiting (up to its size), so a caller that reads a message in small
+// blocks makes one OS call per message instead of one per block. Only the handle's own
+// Read, ReadWithin and WaitForChar see it; closing the handle drops what is left.
+struct ReadAhead {
+    static constexpr size_t Size = 65536; // the kernel's default FIFO buffer
+    std::mutex lock;
+    std::unique_ptr<char[]> bytes = std::make_unique<char[]>(Size);
+    size_t begin = 0;
+    size_t end = 0;
+
+    bool Empty() const { return begin == end; }
+    // Hands out up to n waiting bytes (the caller holds the lock).
+    int32_t Take(void* buffer, int32_t n) {
+        const size_t count = std::min(end - begin, static_cast<size_t>(n));
+        std::memcpy(buffer, bytes.get() + begin, count);
+        begin += count;
+        return static_cast<int32_t>(count);
+    }
+    void Fill(long count) {
+        begin = 0;
+        end = static_cast<size_t>(count);
+    }
+};
+
 struct Entry {
     int fd = -1;
     int32_t mode = 0;
+    std::shared_ptr<ReadAhead> ahead; // read handles only
+};
+
+// What a call needs of an open handle; the read-ahead stays alive while the call uses it,
+// even if another thread closes the handle meanwhile.
+struct Opened {
+    int fd = -1;
+    std::shared_ptr<ReadAhead> ahead;
 };
 
 std::mutex tableLock;
@@ -161,26 +195,46 @@ int32_t Fail(int32_t code) {
     return code;
 }
 
-// The descriptor of an open handle, or -1 (with IoErr set).
-int Descriptor(Handle handle) {
+// The descriptor and read-ahead of an open handle; fd -1 (with IoErr set) when the handle
+// is not open.
+Opened Lookup(Handle handle) {
     std::lock_guard guard(tableLock);
     if (handle < 1 || static_cast<size_t>(handle) > table.size() || table[handle - 1].fd < 0) {
         lastError = ErrBadHandle;
-        return -1;
+        return {};
     }
-    return table[handle - 1].fd;
+    const Entry& entry = table[handle - 1];
+    return {entry.fd, entry.ahead};
+}
+
+// The descriptor of an open handle, or -1 (with IoErr set).
+int Descriptor(Handle handle) {
+    return Lookup(handle).fd;
 }
 
 Handle Register(int fd, int32_t mode) {
+    Entry entry{fd, mode, nullptr};
+    if (mode == ModeOldFile) entry.ahead = std::make_shared<ReadAhead>();
     std::lock_guard guard(tableLock);
     for (size_t i = 0; i < table.size(); ++i) {
         if (table[i].fd < 0) {
-            table[i] = {fd, mode};
+            table[i] = std::move(entry);
             return static_cast<Handle>(i + 1);
         }
     }
-    table.push_back({fd, mode});
+    table.push_back(std::move(entry));
     return static_cast<Handle>(table.size());
+}
+
+// The outcome of a kernel read as this service reports it.
+int32_t ReadResult(const SysRead& got) {
+    switch (got.kind) {
+    case ReadKind::Data: return static_cast<int32_t>(got.count);
+    case ReadKind::End: return 0;
+    case ReadKind::Again: Fail(ErrWouldBlock); return -1;
+    case ReadKind::Error: Fail(FromErrno(got.err)); return -1;
+    }
+    return -1;
 }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
@@ -387,17 +441,19 @@ bool Close(Handle handle) {
 }
 
 int32_t Read(Handle handle, void* buffer, int32_t n) {
-    const int fd = Descriptor(handle);
-    if (fd < 0) return -1;
+    const Opened h = Lookup(handle);
+    if (h.fd < 0) return -1;
     if (n <= 0) return 0;
-    const SysRead got = SysReadFd(fd, buffer, static_cast<size_t>(n));
-    switch (got.kind) {
-    case ReadKind::Data: return static_cast<int32_t>(got.count);
-    case ReadKind::End: return 0;
-    case ReadKind::Again: Fail(ErrWouldBlock); return -1;
-    case ReadKind::Error: Fail(FromErrno(got.err)); return -1;
-    }
-    return -1;
+    if (!h.ahead) return ReadResult(SysReadFd(h.fd, buffer, static_cast<size_t>(n)));
+    std::lock_guard guard(h.ahead->lock);
+    if (!h.ahead->Empty()) return h.ahead->Take(buffer, n);
+    if (static_cast<size_t>(n) >= ReadAhead::Size)
+        return ReadResult(SysReadFd(h.fd, buffer, static_cast<size_t>(n)));
+    // Blocks (in blocking mode) until input comes, then takes all that is waiting.
+    const SysRead got = SysReadFd(h.fd, h.ahead->bytes.get(), ReadAhead::Size);
+    if (got.kind != ReadKind::Data) return ReadResult(got);
+    h.ahead->Fill(got.count);
+    return h.ahead->Take(buffer, n);
 }
 
 int32_t Write(Handle handle, const void* buffer, int32_t n) {
@@ -413,8 +469,13 @@ int32_t Write(Handle handle, const void* buffer, int32_t n) {
 }
 
 int32_t WaitForChar(Handle handle, int32_t microseconds) {
-    const int fd = Descriptor(handle);
+    const Opened h = Lookup(handle);
+    const int fd = h.fd;
     if (fd < 0) return 0;
+    if (h.ahead) {
+        std::lock_guard guard(h.ahead->lock);
+        if (!h.ahead->Empty()) return -1;
+    }
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::microseconds(std::max<int32_t>(0, microseconds));
@@ -443,12 +504,23 @@ int32_t WaitForChar(Handle handle, int32_t microseconds) {
 }
 
 int32_t ReadWithin(Handle handle, void* buffer, int32_t n, int32_t microseconds) {
-    const int fd = Descriptor(handle);
-    if (fd < 0) return -1;
+    const Opened h = Lookup(handle);
+    if (h.fd < 0) return -1;
     if (n <= 0) return 0;
-    // Input that is already waiting (the usual case inside a message) costs one call.
-    const SysRead now = SysReadNowFd(fd, buffer, static_cast<size_t>(n));
-    if (now.kind == ReadKind::Data) return static_cast<int32_t>(now.count);
+    // Input that is already waiting (the usual case inside a message) costs at most one
+    // call: from the read-ahead, or taken from the kernel without waiting.
+    if (h.ahead) {
+        std::lock_guard guard(h.ahead->lock);
+        if (!h.ahead->Empty()) return h.ahead->Take(buffer, n);
+        const SysRead now = SysReadNowFd(h.fd, h.ahead->bytes.get(), ReadAhead::Size);
+        if (now.kind == ReadKind::Data) {
+            h.ahead->Fill(now.count);
+            return h.ahead->Take(buffer, n);
+        }
+    } else {
+        const SysRead now = SysReadNowFd(h.fd, buffer, static_cast<size_t>(n));
+        if (now.kind == ReadKind::Data) return static_cast<int32_t>(now.count);
+    }
     // Nothing waiting, the writer gone or a failure: wait and read exactly as a caller of
     // WaitForChar and Read would, which also reports a failure the same way.
     if (WaitForChar(handle, microseconds) == 0) return 0;

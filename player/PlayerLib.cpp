@@ -110,17 +110,68 @@ bool ParseInt(std::string_view t, int32_t& value) {
     return true;
 }
 
+namespace {
+
+// 10^0..10^10 are exact 32-bit reals; 10^-1..10^-7 as the nearest doubles.
+constexpr float Powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr double InversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+
+// The correctly rounded 32-bit real of mantissa * 10^scale, for a mantissa up to 2^24 (an
+// exact 32-bit real) and a scale in -10..10:
+// - times 10^0..10^10, which are exact 32-bit reals too: one rounding, so exact;
+// - divided by 10^1..10^7: m times the nearest double of 10^-k is within 2^-52 of the
+//   quotient, while a quotient that is no 32-bit real lies at least 2^-48 (relative) away
+//   from the halfway points between 32-bit reals and is never on one, so rounding the
+//   product to a 32-bit real gives the correctly rounded quotient. A multiplication is
+//   several times quicker than a division;
+// - divided by 10^8..10^10: one exact division.
+float ExactReal(uint64_t mantissa, int32_t scale) {
+    if (scale >= 0) return static_cast<float>(mantissa) * Powers[scale];
+    if (scale >= -7)
+        return static_cast<float>(static_cast<double>(mantissa) * InversePowers[-scale]);
+    return static_cast<float>(mantissa) / Powers[-scale];
+}
+
+// The usual token, as the engine writes it: an optional sign, digits, optionally a point
+// and digits, at most 19 characters (so the digits cannot overflow) and a value the quick
+// conversion takes. FALSE for anything else, which the full reader then decides.
+bool ParseShortReal(std::string_view t, float& value) {
+    if (t.size() > 19) return false;
+    const char* p = t.data();
+    const char* const end = p + t.size();
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '-' || *p == '+')) ++p;
+    const char* const digits = p;
+    uint64_t mantissa = 0;
+    for (; p < end && IsDigit(*p); ++p) mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+    if (p == digits) return false;
+    int32_t scale = 0;
+    if (p < end && *p == '.') {
+        const char* const decimals = ++p;
+        for (; p < end && IsDigit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        scale = -static_cast<int32_t>(p - decimals);
+    }
+    if (p != end || mantissa > (uint64_t{1} << 24) || scale < -10) return false;
+    const float v = ExactReal(mantissa, scale);
+    value = negative ? -v : v;
+    return true;
+}
+
+} // namespace
+
 bool ParseReal(std::string_view t, float& value) {
+    if (ParseShortReal(t, value)) return true;
     // sign? digits+ ( "." digits* )? ( [eE] sign? digits+ )?
     // One pass checks the grammar and gathers the digits as a whole number with a decimal
-    // exponent, for the exact fast path below.
+    // exponent, for the exact quick conversion.
     constexpr uint64_t DigitsLimit = 1'000'000'000'000'000'000u; // 10^18
     size_t i = 0;
     const bool negative = i < t.size() && t[i] == '-';
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     uint64_t mantissa = 0;
     int32_t scale = 0;    // the value is mantissa * 10^scale
-    bool inexact = false; // more digits than the fast path takes
+    bool inexact = false; // more digits than the quick conversion takes
     const auto take = [&](char c) {
         if (mantissa < DigitsLimit)
             mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
@@ -149,25 +200,8 @@ bool ParseReal(std::string_view t, float& value) {
     }
     if (i != t.size()) return false;
 
-    // Fast paths for a whole number m up to 2^24 (an exact 32-bit real):
-    // - times 10^0..10^10, which are exact 32-bit reals too: one rounding, so exact;
-    // - divided by 10^1..10^7: m times the nearest double of 10^-k is within 2^-52 of the
-    //   quotient, while a quotient that is no 32-bit real lies at least 2^-48 (relative)
-    //   away from the halfway points between 32-bit reals and is never on one, so
-    //   rounding the product to a 32-bit real gives the correctly rounded quotient. A
-    //   multiplication is several times quicker than a division;
-    // - divided by 10^8..10^10: one exact division.
-    static constexpr float Powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    static constexpr double InversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
     if (!inexact && mantissa <= (uint64_t{1} << 24) && scale >= -10 && scale <= 10) {
-        float v = 0.0f;
-        if (scale >= 0)
-            v = static_cast<float>(mantissa) * Powers[scale];
-        else if (scale >= -7)
-            v = static_cast<float>(static_cast<double>(mantissa) * InversePowers[-scale]);
-        else
-            v = static_cast<float>(mantissa) / Powers[-scale];
+        const float v = ExactReal(mantissa, scale);
         value = negative ? -v : v;
         return true;
     }

@@ -35,8 +35,7 @@ bool IsMainTask() {
     return std::this_thread::get_id() == mainTask;
 }
 
-void Assert(bool condition, std::string_view message) {
-    if (condition) return;
+void Failed(std::string_view message) {
     if (IsMainTask()) {
         WriteTrace("", message);
         DebugIO::DebugIOMsg("Assertion " + std::string(platform::ProgramName()), message, "Ok");

@@ -21,7 +21,12 @@ void Term();
 // AssertException. On any other thread: the line "*Assertion <program>: <message>", the
 // requester "*Assert FAILED", then the thread parks for good (a break does not release
 // it), so that it cannot go on with a broken assumption.
-void Assert(bool condition, std::string_view message);
+[[noreturn]] void Failed(std::string_view message);
+// Inline, so that the holding case costs a test and no call (readers assert every number).
+inline void Assert(bool condition, std::string_view message) {
+    if (!condition) [[unlikely]]
+        Failed(message);
+}
 
 // Like Assert, but carries on after the requester ("Assert FAILED").
 void AssertWarn(bool condition, std::string_view message);

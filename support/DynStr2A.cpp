@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,23 +51,41 @@ size_t Readable(const DynStr& d) {
     return d.text ? size_t{d.capacity} + 1 : 0;
 }
 
+// Sets of one or two characters (the usual blank and tab) are scanned 16 bytes at a time,
+// which leaves about one guessed branch per token instead of one per byte. A block may
+// reach past the text's end as far as `readable` bytes from its start (see Readable);
+// whatever it finds there is cut off at the text's end.
+#if defined(__SSE2__)
+class BlockScanner {
+  public:
+    explicit BlockScanner(std::string_view set)
+        : usable_(!set.empty() && set.size() <= 2), first_(_mm_set1_epi8(set.empty() ? 0 : set[0])),
+          second_(_mm_set1_epi8(set.empty() ? 0 : set[set.size() - 1])) {}
+    bool usable() const { return usable_; }
+    // Bit i is set when byte i of the 16 at `p` is a delimiter.
+    unsigned Delims(const char* p) const {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i delim =
+            _mm_or_si128(_mm_cmpeq_epi8(chunk, first_), _mm_cmpeq_epi8(chunk, second_));
+        return static_cast<unsigned>(_mm_movemask_epi8(delim));
+    }
+
+  private:
+    bool usable_;
+    __m128i first_;
+    __m128i second_;
+};
+#endif
+
 // The first index from `at` on whose byte is a delimiter (`wantDelim`) or is none; the
-// text's size when there is no such byte before its end. Sets of one or two characters
-// (the usual blank and tab) are scanned 16 bytes at a time, which leaves about one guessed
-// branch per token instead of one per byte. A block may reach past the text's end as far
-// as `readable` bytes from its start; whatever it finds there is cut off at the end.
+// text's size when there is no such byte before its end.
 template <bool wantDelim>
 size_t Scan(std::string_view text, size_t at, std::string_view set, size_t readable) {
 #if defined(__SSE2__)
-    if (!set.empty() && set.size() <= 2) {
-        const __m128i first = _mm_set1_epi8(set[0]);
-        const __m128i second = _mm_set1_epi8(set[set.size() - 1]);
+    const BlockScanner blocks(set);
+    if (blocks.usable()) {
         while (at < text.size() && at + 16 <= readable) {
-            const __m128i chunk =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-            const __m128i delim =
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, first), _mm_cmpeq_epi8(chunk, second));
-            auto hits = static_cast<unsigned>(_mm_movemask_epi8(delim));
+            unsigned hits = blocks.Delims(text.data() + at);
             if (!wantDelim) hits = ~hits & 0xFFFFu;
             if (hits != 0)
                 return std::min(at + static_cast<size_t>(__builtin_ctz(hits)), text.size());
@@ -77,6 +96,33 @@ size_t Scan(std::string_view text, size_t at, std::string_view set, size_t reada
     const DelimMask isDelim(set);
     while (at < text.size() && isDelim(text[at]) != wantDelim) ++at;
     return std::min(at, text.size());
+}
+
+// The token from `at` on: its start and end (delimiters skipped, then up to the next
+// delimiter or the text's end).
+std::pair<size_t, size_t> TokenAt(std::string_view text, size_t at, std::string_view set,
+                                  size_t readable) {
+#if defined(__SSE2__)
+    // A token that starts and ends within one block of 16 bytes (short numbers) is found
+    // with one load.
+    const BlockScanner blocks(set);
+    if (blocks.usable() && at + 16 <= readable) {
+        const unsigned delims = blocks.Delims(text.data() + at);
+        const unsigned others = ~delims & 0xFFFFu;
+        if (others != 0) {
+            const auto skip = static_cast<unsigned>(__builtin_ctz(others));
+            const unsigned after = delims & (0xFFFFu << skip);
+            if (after != 0) {
+                const size_t start = std::min(at + skip, text.size());
+                const size_t end =
+                    std::min(at + static_cast<size_t>(__builtin_ctz(after)), text.size());
+                return {start, end};
+            }
+        }
+    }
+#endif
+    const size_t start = Scan<false>(text, at, set, readable);
+    return {start, Scan<true>(text, start, set, readable)};
 }
 
 // Replaces the leading delimiters by `with` and returns how many there were.
@@ -146,8 +192,9 @@ void dNextToken(const DynStr& d, std::span<const char> delims, DynStr& token, in
     if (position < 0) position = 0;
     size_t start = static_cast<size_t>(position);
     if (start < text.size()) {
-        start = Scan<false>(text, start, set, Readable(d));
-        position = static_cast<int32_t>(Scan<true>(text, start, set, Readable(d)));
+        const auto [first, end] = TokenAt(text, start, set, Readable(d));
+        start = first;
+        position = static_cast<int32_t>(end);
     }
     DynStr3::dStrSeg(d, static_cast<int32_t>(start), position - 1, token);
 }

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace Service = platform::PipeService;
 
@@ -162,6 +163,44 @@ TEST_F(PipeService, ReadWithinWaitsAndReadsLikeWaitForCharThenRead) {
     Service::Close(reader);
     EXPECT_EQ(Service::ReadWithin(reader, buffer, sizeof buffer, 0), -1);
     EXPECT_EQ(Service::IoErr(), Service::ErrBadHandle);
+}
+
+// A read handle takes all waiting input at once and hands it out in the order written,
+// across small reads, byte reads and ReadWithin; waits see what it holds.
+TEST_F(PipeService, ReadAheadHandsOutInputInOrder) {
+    const int32_t reader = Service::Open("PIPE:AHEAD", Service::ModeOldFile);
+    const int32_t writer = Service::Open("PIPE:AHEAD", Service::ModeNewFile);
+    ASSERT_NE(reader, 0);
+    ASSERT_NE(writer, 0);
+    std::string sent(3000, ' ');
+    for (size_t i = 0; i < sent.size(); ++i) sent[i] = static_cast<char>('a' + i % 26);
+    ASSERT_EQ(Service::Write(writer, sent.data(), 3000), 3000);
+    std::string got;
+    char buffer[1024];
+    ASSERT_EQ(Service::Read(reader, buffer, 1000), 1000);
+    got.append(buffer, 1000);
+    EXPECT_NE(Service::WaitForChar(reader, 0), 0); // 2000 bytes are still held
+    ASSERT_EQ(Service::Read(reader, buffer, 1), 1);
+    got.append(buffer, 1);
+    ASSERT_EQ(Service::ReadWithin(reader, buffer, sizeof buffer, 0), 1024);
+    got.append(buffer, 1024);
+    ASSERT_EQ(Service::Read(reader, buffer, sizeof buffer), 975);
+    got.append(buffer, 975);
+    EXPECT_EQ(got, sent);
+
+    // Now empty: nothing to wait for, and a non-blocking read says so.
+    EXPECT_EQ(Service::WaitForChar(reader, 0), 0);
+    EXPECT_EQ(Service::SetBlockingMode(reader, Service::NonBlockingMode), Service::BlockingMode);
+    EXPECT_EQ(Service::Read(reader, buffer, 1), -1);
+    EXPECT_EQ(Service::IoErr(), Service::ErrWouldBlock);
+
+    // A read as large as the read-ahead goes straight to the pipe.
+    std::vector<char> big(70000);
+    ASSERT_EQ(Service::Write(writer, sent.data(), 3000), 3000);
+    EXPECT_EQ(Service::Read(reader, big.data(), static_cast<int32_t>(big.size())), 3000);
+    EXPECT_EQ(std::string(big.data(), 3000), sent);
+    Service::Close(writer);
+    Service::Close(reader);
 }
 
 TEST_F(PipeService, SizeOptionIsAMinimum) {
