@@ -226,6 +226,36 @@ Handle Register(int fd, int32_t mode) {
     return static_cast<Handle>(table.size());
 }
 
+// Waits until poll reports one of `ready` for `fd` (non-zero) or the time is up (0, also
+// after a failure, with IoErr set). A hang-up that is not `ready` (a reader whose writer is
+// gone) would be reported at once on every poll: the wait then looks again every 5 ms
+// instead of spinning, in case a new writer comes.
+int32_t PollFor(int fd, short events, short ready, int32_t microseconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline =
+        Clock::now() + std::chrono::microseconds(std::max<int32_t>(0, microseconds));
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+        const SysPoll polled = SysPollFd(fd, events, std::max(left, std::chrono::microseconds(0)));
+        if (polled.err != 0) {
+            Fail(FromErrno(polled.err));
+            return 0;
+        }
+        if (polled.revents & ready) return -1;
+        if (polled.revents & POLLNVAL) {
+            Fail(ErrBadHandle);
+            return 0;
+        }
+        if (left.count() <= 0) return 0;
+        if (polled.revents & (POLLHUP | POLLERR)) {
+            const auto rest =
+                std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+            SysSleep(std::min(rest, std::chrono::microseconds(5000)));
+        }
+    }
+}
+
 // The outcome of a kernel read as this service reports it.
 int32_t ReadResult(const SysRead& got) {
     switch (got.kind) {
@@ -470,37 +500,12 @@ int32_t Write(Handle handle, const void* buffer, int32_t n) {
 
 int32_t WaitForChar(Handle handle, int32_t microseconds) {
     const Opened h = Lookup(handle);
-    const int fd = h.fd;
-    if (fd < 0) return 0;
+    if (h.fd < 0) return 0;
     if (h.ahead) {
         std::lock_guard guard(h.ahead->lock);
         if (!h.ahead->Empty()) return -1;
     }
-    using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::microseconds(std::max<int32_t>(0, microseconds));
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-        const SysPoll polled = SysPollFd(fd, POLLIN, std::max(left, std::chrono::microseconds(0)));
-        if (polled.err != 0) {
-            Fail(FromErrno(polled.err));
-            return 0;
-        }
-        if (polled.revents & POLLIN) return -1;
-        if (polled.revents & POLLNVAL) {
-            Fail(ErrBadHandle);
-            return 0;
-        }
-        if (left.count() <= 0) return 0;
-        // The writer is gone and nothing is left: poll would report that at once every time,
-        // so pause a little before looking again, until data or the end of the wait.
-        if (polled.revents & (POLLHUP | POLLERR)) {
-            const auto rest =
-                std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-            SysSleep(std::min(rest, std::chrono::microseconds(5000)));
-        }
-    }
+    return PollFor(h.fd, POLLIN, POLLIN, microseconds);
 }
 
 int32_t ReadWithin(Handle handle, void* buffer, int32_t n, int32_t microseconds) {
@@ -530,24 +535,8 @@ int32_t ReadWithin(Handle handle, void* buffer, int32_t n, int32_t microseconds)
 int32_t WaitForWrite(Handle handle, int32_t microseconds) {
     const int fd = Descriptor(handle);
     if (fd < 0) return 0;
-    using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::microseconds(std::max<int32_t>(0, microseconds));
-    for (;;) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
-        const SysPoll polled = SysPollFd(fd, POLLOUT, std::max(left, std::chrono::microseconds(0)));
-        if (polled.err != 0) {
-            Fail(FromErrno(polled.err));
-            return 0;
-        }
-        if (polled.revents & (POLLOUT | POLLERR | POLLHUP)) return -1;
-        if (polled.revents & POLLNVAL) {
-            Fail(ErrBadHandle);
-            return 0;
-        }
-        if (left.count() <= 0) return 0;
-    }
+    // A gone reader counts as ready: the write then fails at once.
+    return PollFor(fd, POLLOUT, POLLOUT | POLLERR | POLLHUP, microseconds);
 }
 
 int32_t SetBlockingMode(Handle handle, int32_t mode) {
