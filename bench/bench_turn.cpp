@@ -19,7 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <sched.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace Service = platform::PipeService;
@@ -106,6 +108,46 @@ int SameCallsResponder(const std::string& cmd, const std::string& state) {
     }
 }
 
+// Where the engine and the players run (VANTOR_BENCH_PIN). Left to the scheduler ("none"),
+// a player sometimes shares the engine's processor and sometimes not, and the wake-up
+// through another processor costs more than the players differ, so run-to-run figures
+// swing by a factor of two on a small virtual machine. "same" (the default) runs the
+// engine and every player on processor 0: the figures then repeat within a few per cent.
+// "split" runs the players on processor 1 and the engine on processor 0.
+enum class Placement { None, Same, Split };
+
+Placement ChosenPlacement() {
+    const char* pin = std::getenv("VANTOR_BENCH_PIN");
+    const std::string choice = pin == nullptr ? "same" : pin;
+    if (choice == "split" && sysconf(_SC_NPROCESSORS_ONLN) >= 2) return Placement::Split;
+    if (choice == "same") return Placement::Same;
+    return Placement::None;
+}
+
+const char* PlacementText(Placement placement) {
+    switch (placement) {
+    case Placement::Same: return "engine and players on processor 0";
+    case Placement::Split: return "players on processor 1, engine on processor 0";
+    case Placement::None: break;
+    }
+    return "left to the scheduler";
+}
+
+void RunOn(int processor) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(processor, &set);
+    (void)sched_setaffinity(0, sizeof set, &set);
+}
+
+// Before a player starts (it inherits the affinity) and after.
+void PlaceBeforeStart(Placement placement) {
+    if (placement != Placement::None) RunOn(placement == Placement::Split ? 1 : 0);
+}
+void PlaceAfterStart(Placement placement) {
+    if (placement != Placement::None) RunOn(0);
+}
+
 double Quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
@@ -118,10 +160,13 @@ void Turns(benchmark::State& state, const std::string& player) {
     Botcheck::Options options;
     options.turns = INT_MAX;
     Botcheck::Engine engine(options);
+    const Placement placement = ChosenPlacement();
+    PlaceBeforeStart(placement);
     const bool started = player == "idlebot"
                              ? engine.Start({std::string(VANTOR_BIN_DIR) + "/idlebot"})
                          : player == "bare" ? engine.Start(BareResponder)
                                             : engine.Start(SameCallsResponder);
+    PlaceAfterStart(placement);
     if (!started) {
         state.SkipWithError("the player did not connect");
         return;
@@ -187,6 +232,7 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("placement: %s\n", PlacementText(ChosenPlacement()));
     const double idle = Quantile(latencies["idlebot"], 0.5);
     const double bare = Quantile(latencies["bare"], 0.5);
     const double same = Quantile(latencies["same calls"], 0.5);
