@@ -43,7 +43,10 @@ function(vantor_tests dir)
     target_compile_definitions(${target} PRIVATE
       VANTOR_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VANTOR_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    # Requesters answer at once unless a test scripts or clears the answers itself, so that
+    # a run on a desktop never waits for a person at a message box.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 120 ENVIRONMENT "VANTOR_ANSWERS=")
   endforeach()
   # Extra rules (helper programs, fixtures) live beside the tests as *.cmake.
   file(GLOB extras CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cmake)
