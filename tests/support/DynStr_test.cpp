@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -369,18 +370,19 @@ TEST_F(DynStrTest, Tokens) {
 }
 
 // Lines long enough for the 16-byte scan, with tokens and delimiter runs across its block
-// edges and in the last bytes, split with several delimiter sets and compared with a
-// byte-by-byte splitter.
+// edges and in the last bytes and stale bytes after the text, split with several delimiter
+// sets and compared with a byte-by-byte splitter.
 TEST_F(DynStrTest, TokensMatchAPlainSplitterOnLongLines) {
+    // Each token with the position after it; the last entry is the empty token at the end.
     const auto plainTokens = [](std::string_view line, std::string_view set) {
-        std::vector<std::string> tokens;
+        std::vector<std::pair<std::string, size_t>> tokens;
         size_t at = 0;
         for (;;) {
             while (at < line.size() && set.find(line[at]) != std::string_view::npos) ++at;
             const size_t start = at;
             while (at < line.size() && set.find(line[at]) == std::string_view::npos) ++at;
+            tokens.emplace_back(line.substr(start, at - start), at);
             if (at == start) return tokens;
-            tokens.emplace_back(line.substr(start, at - start));
         }
     };
     std::srand(7);
@@ -389,14 +391,19 @@ TEST_F(DynStrTest, TokensMatchAPlainSplitterOnLongLines) {
         for (int round = 0; round < 300; ++round) {
             std::string text(static_cast<size_t>(std::rand() % 90), ' ');
             for (char& c : text) c = alphabet[std::rand() % 8];
-            const DynStr line = Make(100, text);
+            // The bytes after the text are stale blanks, tabs and letters of a longer text
+            // held before, which a block scan must not take for part of the line.
+            std::string before(100, ' ');
+            for (char& c : before) c = alphabet[std::rand() % 8];
+            DynStr line = Make(100, before);
+            DynStr0::dStrInE(text, line);
             DynStr token;
             int32_t pos = 0;
-            std::vector<std::string> tokens;
+            std::vector<std::pair<std::string, size_t>> tokens;
             for (;;) {
                 DynStr2A::dNextToken(line, std::string_view(set), token, pos);
+                tokens.emplace_back(token.view(), static_cast<size_t>(pos));
                 if (token.length == 0) break;
-                tokens.emplace_back(token.view());
             }
             ASSERT_EQ(tokens, plainTokens(text, set))
                 << "set \"" << set << "\" line \"" << text << '"';
