@@ -10,8 +10,9 @@
 //
 // A read handle keeps a read-ahead of its own: one OS read takes everything that is waiting
 // (up to 64 KB) and later reads, waits and ReadWithin are served from it first, so reading
-// a message in small blocks costs one OS call per message. What is left in it when the
-// handle is closed is lost, as input left in a closed FIFO is.
+// a message in small blocks costs one OS call per message. Closing the handle drops
+// what is left in it. A handle serves one thread at a time: a blocking Read keeps its
+// read-ahead locked until input comes.
 //
 // Handles are small positive numbers; 0 means "no handle". Every failing call sets the
 // calling thread's last error (IoErr). A write to a pipe whose reader is gone fails with
