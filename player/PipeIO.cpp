@@ -10,11 +10,9 @@
 #include "support/Str0.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <exception>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +21,6 @@ namespace PipeIO {
 namespace Service = platform::PipeService;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // Pause between retries of a read that found the end of data while no time-out is set.
 constexpr int32_t DryPauseUs = 20000;
@@ -45,22 +41,15 @@ void Reopen(PipeRec& p) {
     Assertions::Assert(p.FH != 0, "Re-Open for read FAIL");
 }
 
-// Refills Buf. `dryUntil` is the end of the time-out window that retries after an end of
-// data share: once the engine has closed its end, the time-out is not restarted by every
-// retry, so a reader whose engine is gone times out within its time-out.
-int32_t ReadBuffered(PipeRec& p, std::optional<Clock::time_point>& dryUntil) {
-    const Clock::time_point started = Clock::now();
+// Refills Buf. With a time-out, no input within it gives -2; that includes an engine that
+// has closed its end, which ReadWithin (as WaitForChar) waits out instead of reporting the
+// end of data, so a reader whose engine is gone times out within its time-out.
+int32_t ReadBuffered(PipeRec& p) {
     int32_t count = 0;
     if (p.Timeout >= 0) {
-        int32_t waitUs = MicrosecondsOf(p.Timeout);
-        if (dryUntil) {
-            const auto left =
-                std::chrono::duration_cast<std::chrono::microseconds>(*dryUntil - started);
-            waitUs = static_cast<int32_t>(std::clamp<int64_t>(left.count(), 0, waitUs));
-        }
         // The wait for input and the read in one service call: input that is already
         // waiting is read without a separate wait call.
-        count = Service::ReadWithin(p.FH, p.Buf, BufSize, waitUs);
+        count = Service::ReadWithin(p.FH, p.Buf, BufSize, MicrosecondsOf(p.Timeout));
         if (count == 0) {
             p.TimedOut = true;
             return -2;
@@ -73,17 +62,13 @@ int32_t ReadBuffered(PipeRec& p, std::optional<Clock::time_point>& dryUntil) {
         Report("ReadBuffered: reopen kludge", count);
         Reopen(p);
     } else if (count == 0) {
+        // End of data without a time-out: wait a little (or until data comes) instead of
+        // spinning.
         Report("ReadBuffered: ReadCnt 0", 0);
-        if (p.Timeout >= 0) {
-            if (!dryUntil) dryUntil = started + std::chrono::milliseconds(p.Timeout);
-        } else {
-            // No time-out: wait a little (or until data comes) instead of spinning.
-            (void)Service::WaitForChar(p.FH, DryPauseUs);
-        }
+        (void)Service::WaitForChar(p.FH, DryPauseUs);
     } else {
         p.NeedRead = false;
         p.BufPos = 0;
-        dryUntil.reset();
     }
     return count;
 }
@@ -97,7 +82,6 @@ bool ReadToLF(Pipe p, Store store) {
         Debugging::DebugPause("xReadPipeLine(): NOT ReadMode", 0);
         Assertions::Assert(false, "xReadPipeLine() called on WriteMode pipe");
     }
-    std::optional<Clock::time_point> dryUntil;
     for (;;) {
         if (Break::TstBreak()) {
             Report("ReadToLF(): TstBreak true", 0);
@@ -105,7 +89,7 @@ bool ReadToLF(Pipe p, Store store) {
             p->NeedRead = true;
             return false;
         }
-        if (p->NeedRead) p->ReadCnt = ReadBuffered(*p, dryUntil);
+        if (p->NeedRead) p->ReadCnt = ReadBuffered(*p);
         if (p->ReadCnt == -2) throw PipeIOTimeOut();
         if (p->ReadCnt > 0 && !p->NeedRead) {
             const char* start = p->Buf + p->BufPos;

@@ -17,17 +17,8 @@ using namespace DynStrDetail;
 
 namespace {
 
-// Delimiter sets are a few characters (blank and tab): a plain loop is much cheaper per
-// character than a library search call.
-bool IsDelim(std::string_view set, char c) {
-    for (const char d : set) {
-        if (d == c) return true;
-    }
-    return false;
-}
-
-// A delimiter set as a 256-bit mask, for scans that test every byte of a line: one load
-// and no inner loop whose exit the processor has to guess per byte.
+// A delimiter set as a 256-bit mask: testing a byte is one load, with no loop over the set
+// whose exit the processor has to guess per byte.
 class DelimMask {
   public:
     explicit DelimMask(std::string_view set) {
@@ -128,7 +119,8 @@ std::pair<size_t, size_t> TokenAt(std::string_view text, size_t at, std::string_
 // Replaces the leading delimiters by `with` and returns how many there were.
 uint32_t WalkLeading(DynStr& d, std::string_view set, char with) {
     uint32_t walked = 0;
-    while (d.text && walked < d.length && IsDelim(set, d.text[walked])) d.text[walked++] = with;
+    const DelimMask isDelim(set);
+    while (d.text && walked < d.length && isDelim(d.text[walked])) d.text[walked++] = with;
     return walked;
 }
 
@@ -164,10 +156,11 @@ void dStrCollapseLeading(DynStr& d, std::span<const char> delims) {
 void dStrCollapse(DynStr& d, std::span<const char> delims) {
     const std::string_view set = Fixed(delims);
     if (!d.text) return;
+    const DelimMask isDelim(set);
     uint32_t written = 0;
     for (uint32_t i = 0; i < d.length; ++i) {
         const char c = d.text[i];
-        if (IsDelim(set, c)) {
+        if (isDelim(c)) {
             if (written > 0 && d.text[written - 1] == set[0]) continue;
             d.text[written++] = set[0];
         } else {
