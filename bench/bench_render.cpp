@@ -94,31 +94,28 @@ void Clear(benchmark::State& state) {
 }
 BENCHMARK(Clear)->Unit(benchmark::kMicrosecond);
 
-void Draw(benchmark::State& state) {
+// Clears the drawing buffer and draws the next snapshot of the match into it.
+void DrawNext(size_t& k) {
     const std::vector<Snapshot>& match = TheMatch();
+    const Snapshot& snap = match[k];
+    k = (k + 1) % match.size();
+    VantorGraphics::SwapDrawingBuffers();
+    VantorGraphics::DrawBumpers(snap.bumpers);
+    VantorGraphics::DrawPucks(snap.pucks);
+    VantorGraphics::DrawSleds(snap.sleds);
+}
+
+void Draw(benchmark::State& state) {
     size_t k = 0;
-    for (auto _ : state) {
-        const Snapshot& snap = match[k];
-        k = (k + 1) % match.size();
-        VantorGraphics::SwapDrawingBuffers();
-        VantorGraphics::DrawBumpers(snap.bumpers);
-        VantorGraphics::DrawPucks(snap.pucks);
-        VantorGraphics::DrawSleds(snap.sleds);
-    }
+    for (auto _ : state) DrawNext(k);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 BENCHMARK(Draw)->Unit(benchmark::kMicrosecond);
 
 void Frame(benchmark::State& state) {
-    const std::vector<Snapshot>& match = TheMatch();
     size_t k = 0;
     for (auto _ : state) {
-        const Snapshot& snap = match[k];
-        k = (k + 1) % match.size();
-        VantorGraphics::SwapDrawingBuffers();
-        VantorGraphics::DrawBumpers(snap.bumpers);
-        VantorGraphics::DrawPucks(snap.pucks);
-        VantorGraphics::DrawSleds(snap.sleds);
+        DrawNext(k);
         VantorGraphics::ShowNextFrame();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));

@@ -5,6 +5,7 @@
 #include "graphics/GraphText.h"
 #include "graphics/Screen.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,9 +46,7 @@ class AxisTest : public graphics_test::GraphicsTest {
   protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        const ScreenSpec spec{0, 0, 199, 99, {}};
-        screen = BufferedScreenNew(0, 2, &spec);
-        BufferedScreenOps::SetActive(screen, 0);
+        screen = DrawingScreen(0, 0, 199, 99);
         labels.clear();
     }
     void TearDown() override {
@@ -128,18 +127,9 @@ TEST_F(AxisTest, BothAxesLineUpWithTheDataArea) {
     Corners(Axis(0), h);
     Corners(Axis(1), v);
     // Horizontal first: rows 0..8; then the vertical strip of (199 - 0) / 10 = 19 columns.
-    EXPECT_EQ(c[0], 19);
-    EXPECT_EQ(c[1], 9);
-    EXPECT_EQ(c[2], 199);
-    EXPECT_EQ(c[3], 99);
-    EXPECT_EQ(h[0], 19);
-    EXPECT_EQ(h[1], 0);
-    EXPECT_EQ(h[2], 199);
-    EXPECT_EQ(h[3], 8);
-    EXPECT_EQ(v[0], 0);
-    EXPECT_EQ(v[1], 9);
-    EXPECT_EQ(v[2], 18);
-    EXPECT_EQ(v[3], 99);
+    EXPECT_THAT(c, testing::ElementsAre(19, 9, 199, 99));
+    EXPECT_THAT(h, testing::ElementsAre(19, 0, 199, 8));
+    EXPECT_THAT(v, testing::ElementsAre(0, 9, 18, 99));
     float x0, y0, x1, y1;
     GraphPlotOps::GetScale(Axis(1), x0, y0, x1, y1);
     EXPECT_FLOAT_EQ(y1, 20.0f); // The parent's range times the factor.

@@ -26,9 +26,7 @@ class GraphPlotTest : public graphics_test::GraphicsTest {
     // A screen whose inner area is `columns` by `rows` pixels (platform positions
     // 5 .. 4 + columns), drawn into buffer 0.
     void MakeScreen(int32_t columns, int32_t rows) {
-        const ScreenSpec spec{0, 0, columns - 1, rows - 1, {}};
-        screen = BufferedScreenNew(0, 2, &spec);
-        BufferedScreenOps::SetActive(screen, 0);
+        screen = DrawingScreen(0, 0, columns - 1, rows - 1);
     }
     void TearDown() override {
         if (plot != nullptr) GraphPlotDelete(plot);
@@ -470,9 +468,7 @@ TEST_F(GraphPlotTest, MarkDataPutsAOneMillimetreSquareOnEveryPoint) {
 }
 
 TEST_F(GraphPlotTest, AWholeFrameAsTheViewerDrawsIt) {
-    const ScreenSpec spec{10, 10, 810, 810, {}};
-    screen = BufferedScreenNew(0, 2, &spec);
-    BufferedScreenOps::SetActive(screen, 0);
+    screen = DrawingScreen(10, 10, 810, 810);
     Obj::Object region = GraphRegionNew(0, 0, 800, 800, 0, Obj::oo(screen, ScreenClass()));
     GraphRegionOps::SetBackColor(region, GreenColor);
     GraphRegionOps::Clear(region);

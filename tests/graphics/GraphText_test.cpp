@@ -19,9 +19,7 @@ class GraphTextTest : public graphics_test::GraphicsTest {
   protected:
     void SetUp() override {
         GraphicsTest::SetUp();
-        const ScreenSpec spec{0, 0, 199, 99, {}};
-        screen = BufferedScreenNew(0, 2, &spec);
-        BufferedScreenOps::SetActive(screen, 0);
+        screen = DrawingScreen(0, 0, 199, 99);
     }
     void TearDown() override {
         GraphTextDelete(text);

@@ -5,6 +5,7 @@
 #include "graphics/FontSupport.h"
 #include "graphics/IntuiSupport.h"
 #include "graphics/Obj.h"
+#include "graphics/Screen.h"
 #include "graphics/SimpleGraphics.h"
 #include "graphics/SimpleScreens.h"
 #include "support/Assertions.h"
@@ -62,6 +63,14 @@ std::string HaltOutput(F&& f) {
 
 class GraphicsTest : public ::testing::Test {
   protected:
+    // A screen of two drawing buffers over the given corners, drawing into buffer 0.
+    static Obj::Object DrawingScreen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        const SimpleGraphics::ScreenSpec spec{x0, y0, x1, y1, {}};
+        const Obj::Object screen = SimpleGraphics::BufferedScreenNew(0, 2, &spec);
+        SimpleGraphics::BufferedScreenOps::SetActive(screen, 0);
+        return screen;
+    }
+
     static void SetUpTestSuite() {
         // Windows stay off-screen so that every run draws the same pixels.
         unsetenv("DISPLAY");
