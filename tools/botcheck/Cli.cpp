@@ -44,9 +44,10 @@ constexpr const char* Usage =
     "to do and whether it did: carry on and answer, or stop with the named message on its\n"
     "error output (a strict reader stops with ReadInt? on a turn token that is not a whole\n"
     "number and with color? on a colour token other than 0, 1 or 2; a lenient reader reads\n"
-    "a turn token's leading number, stops with color? only on a one-character token, and\n"
-    "answers otherwise; a silent or dying engine ends the player through its read time-out,\n"
-    "PipeIOTimeOut or PipeIO:read timeout). The player's error output is shown after it ends.\n"
+    "a turn token's leading number, stops with color? only on a one-character token\n"
+    "other than 0, 1 or 2, and answers otherwise; a silent or dying engine ends the player\n"
+    "through its read time-out, PipeIOTimeOut or PipeIO:read timeout). The player's error\n"
+    "output is shown after it ends.\n"
     "Exit status: 0 when the player kept the contract, 1 when not, 2 for a bad command line.\n";
 
 bool ToInt(std::string_view text, int& value) {

@@ -303,13 +303,16 @@ Engine::Awaited Engine::AwaitLine(int boundMs, std::string& line) {
             pending_.erase(0, lf + 1);
             return Awaited::Line;
         }
+        // A player may write its answer and end at once: whatever it wrote before it ended
+        // is read before its end counts.
+        const bool ended = child_.Ended();
         char buffer[512];
         const int32_t got = Service::Read(cmdPipe_, buffer, sizeof buffer);
         if (got > 0) {
             pending_.append(buffer, static_cast<size_t>(got));
             continue;
         }
-        if (child_.Ended()) return Awaited::Ended;
+        if (ended) return Awaited::Ended;
         if (MsSince(sent) > boundMs) return Awaited::Missing;
         (void)Service::WaitForChar(cmdPipe_, SliceUs);
     }
