@@ -242,13 +242,84 @@ TEST(BotcheckMessages, MoveLinesMustHaveTheirForm) {
     };
     std::string why;
     for (const auto& [line, ok] : strict) {
-        EXPECT_EQ(CheckMoveLine(line, false, why), ok) << line;
+        EXPECT_EQ(CheckMoveLine(line, MoveForm::Strict, why), ok) << line;
         if (!ok) {
             EXPECT_FALSE(why.empty()) << line;
         }
     }
-    EXPECT_TRUE(CheckMoveLine("  0.00  -0.40  12.50  0.00  0.00", true, why));
-    EXPECT_FALSE(CheckMoveLine("  0.00  -0.40  12.50  0.00", true, why));
+    EXPECT_TRUE(CheckMoveLine("  0.00  -0.40  12.50  0.00  0.00", MoveForm::Loose, why));
+    EXPECT_FALSE(CheckMoveLine("  0.00  -0.40  12.50  0.00", MoveForm::Loose, why));
+}
+
+// Both forms a player may write pass by default; a refused line names the character that
+// broke a rule (its position from 1) and the rule.
+TEST(BotcheckMessages, MoveLinesInEitherFormAndWhyOneIsRefused) {
+    struct Case {
+        const char* line;
+        MoveForm form;
+        const char* why; // empty: accepted
+    };
+    const Case cases[] = {
+        // Unpadded, and right-aligned in six characters as "%6.2f" writes it.
+        {"0.00 0.00 0.00 0.00 0.00", MoveForm::Either, ""},
+        {"  0.00   0.00   0.00   0.00   0.00", MoveForm::Either, ""},
+        {"  1.00   0.50  -0.40  -1.00   0.25", MoveForm::Either, ""},
+        {"123.45 -12.50 -100.00  99.99   0.00", MoveForm::Either, ""},
+        {"  0.00 -0.40 12.50   3.00 0.00", MoveForm::Either, ""},
+        // Padding that no "%6.2f" writes.
+        {" 0.00 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 1 (blank): number 1 is padded to six characters or not at all "
+         "(1 blanks before 4 characters)"},
+        {"0.00    0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 6 (blank): number 2 is padded to six characters or not at all "
+         "(3 blanks before 4 characters)"},
+        {"  12.50 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 1 (blank): number 1 is padded to six characters or not at all "
+         "(2 blanks before 5 characters)"},
+        // The form of each number.
+        {"0 0 0 0 0", MoveForm::Either,
+         "character 2 (blank): number 1 has a point after its whole part"},
+        {"0.00 0.0 0.00 0.00 0.00", MoveForm::Either,
+         "character 9 (blank): number 2 has two digits after its point"},
+        {"0.00 0.00 0.000 0.00 0.00", MoveForm::Either,
+         "character 15 ('0'): number 3 has exactly two digits after its point"},
+        {".50 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 1 ('.'): number 1 starts with a minus sign or a digit"},
+        {"+0.50 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 1 ('+'): number 1 starts with a minus sign or a digit"},
+        {"0.00 -x.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 7 ('x'): number 2 has a digit after its minus sign"},
+        {"0.00 0,00 0.00 0.00 0.00", MoveForm::Either,
+         "character 7 (','): number 2 has a point after its whole part"},
+        {"0.00\t0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 5 (tab): a single blank separates number 1 from number 2 (a move has 5)"},
+        // The count of numbers and the line's end.
+        {"0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 20 (end of line): a single blank separates number 4 from number 5 (a move "
+         "has 5)"},
+        {"0.00 0.00 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 25 (blank): nothing follows number 5 (a move has 5)"},
+        {"0.00 0.00 0.00 0.00 0.00\r", MoveForm::Either,
+         "character 25 (carriage return): the line ends with a line feed alone"},
+        {"0.00 0.00 0.00 0.00 0.00\x01", MoveForm::Either,
+         "character 25 (byte 0x01): nothing follows number 5 (a move has 5)"},
+        {"", MoveForm::Either,
+         "character 1 (end of line): number 1 starts with a minus sign or a digit"},
+        // The strict form pads nothing; the loose one any amount.
+        {"  0.00   0.00   0.00   0.00   0.00", MoveForm::Strict,
+         "character 1 (blank): the strict form pads no number with blanks"},
+        {"0.00  0.00 0.00 0.00 0.00", MoveForm::Strict,
+         "character 6 (blank): the strict form pads no number with blanks"},
+        {" 0.00    0.00 0.00 0.00 0.00", MoveForm::Loose, ""},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const bool accepted = CheckMoveLine(c.line, c.form, why);
+        EXPECT_EQ(accepted, *c.why == '\0') << "\"" << c.line << "\": " << why;
+        if (!accepted) {
+            EXPECT_EQ(why, c.why) << "\"" << c.line << "\"";
+        }
+    }
 }
 
 TEST(BotcheckMessages, TurnOfLineTakesTheFirstToken) {
@@ -298,12 +369,44 @@ TEST(BotcheckCli, OptionsAndTheCommand) {
         {"--cmd-name", "a b", "p"},
         {"--state-name", "a/b", "p"},
         {"--frobnicate", "p"},
+        {"--turn-line", "2:1\n2", "p"},
+        {"--reader", "fast", "p"},
     };
     for (const auto& args : bad) {
         Options ignored;
         error.clear();
         EXPECT_FALSE(ParseOptions(args, ignored, command, error));
         EXPECT_FALSE(error.empty());
+    }
+}
+
+// The contract allows pipe names of up to 32 characters, a PIPE: prefix not counted; longer
+// ones are refused before any player is started, with the option, the name and the limit.
+TEST(BotcheckCli, PipeNamesLongerThanTheContractAreRefused) {
+    const std::string name32(32, 'n');
+    struct Case {
+        std::vector<std::string> args;
+        std::string error; // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--cmd-name", name32, "p"}, ""},
+        {{"--state-name", "PIPE:" + name32, "p"}, ""},
+        {{"--prefix", "--state-name", "pipe:" + name32, "p"}, ""},
+        {{"--cmd-name", name32 + "c", "p"},
+         "--cmd-name: the pipe name \"" + name32 +
+             "c\" has 33 characters; the engine contract allows at most 32 (a PIPE: prefix not "
+             "counted)"},
+        {{"--state-name", "pipe:" + name32 + "s", "p"},
+         "--state-name: the pipe name \"pipe:" + name32 +
+             "s\" has 33 characters; the engine contract allows at most 32 (a PIPE: prefix not "
+             "counted)"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::vector<std::string> command;
+        std::string error;
+        EXPECT_EQ(ParseOptions(c.args, o, command, error), c.error.empty()) << c.args[1];
+        EXPECT_EQ(error, c.error);
     }
 }
 

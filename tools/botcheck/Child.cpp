@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -13,6 +14,15 @@
 namespace Botcheck {
 
 namespace {
+
+// The child's error output goes to `path` when one is given.
+void RedirectErrors(const std::string& path) {
+    if (path.empty()) return;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return;
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+}
 
 // The child starts with the signal dispositions a fresh program expects.
 void ResetSignals() {
@@ -29,7 +39,7 @@ Child::~Child() {
     if (started() && !Ended()) Kill();
 }
 
-bool Child::Spawn(const std::vector<std::string>& command) {
+bool Child::Spawn(const std::vector<std::string>& command, const std::string& errorPath) {
     if (command.empty() || started()) return false;
     std::vector<char*> argv;
     for (const std::string& item : command) argv.push_back(const_cast<char*>(item.c_str()));
@@ -39,6 +49,7 @@ bool Child::Spawn(const std::vector<std::string>& command) {
     if (pid < 0) return false;
     if (pid == 0) {
         ResetSignals();
+        RedirectErrors(errorPath);
         execvp(argv[0], argv.data());
         std::fprintf(stderr, "botcheck: cannot start %s: %s\n", argv[0], std::strerror(errno));
         _exit(127);
@@ -47,13 +58,14 @@ bool Child::Spawn(const std::vector<std::string>& command) {
     return true;
 }
 
-bool Child::Spawn(const std::function<int()>& body) {
+bool Child::Spawn(const std::function<int()>& body, const std::string& errorPath) {
     if (started()) return false;
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
         ResetSignals();
+        RedirectErrors(errorPath);
         const int status = body();
         std::fflush(nullptr);
         _exit(status);

@@ -16,10 +16,11 @@ class Child {
     ~Child(); // Stops a child that is still running.
 
     // Starts the command (searched on PATH when it holds no "/"). FALSE when it could not
-    // be started; a command that cannot be executed ends with status 127.
-    bool Spawn(const std::vector<std::string>& command);
+    // be started; a command that cannot be executed ends with status 127. With
+    // `errorPath` the child's error output goes to that file.
+    bool Spawn(const std::vector<std::string>& command, const std::string& errorPath = "");
     // Starts a copy of this process that runs `body` and ends with its result.
-    bool Spawn(const std::function<int()>& body);
+    bool Spawn(const std::function<int()>& body, const std::string& errorPath = "");
 
     // TRUE once the child has ended (looks without waiting).
     bool Ended();

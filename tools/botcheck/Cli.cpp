@@ -2,12 +2,15 @@
 
 #include "tools/botcheck/Engine.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 
 namespace Botcheck {
 
 namespace {
+
+constexpr size_t MaxPipeName = 32;
 
 constexpr const char* Usage =
     "usage: botcheck [options] [--] PLAYER [ARGS...]\n"
@@ -18,6 +21,7 @@ constexpr const char* Usage =
     "  --turns N             turns before the -1 message (default 20)\n"
     "  --cmd-name NAME       command pipe name given to the player (default cmd)\n"
     "  --state-name NAME     state pipe name given to the player (default state)\n"
+    "                        (at most 32 characters, without a PIPE: prefix)\n"
     "  --prefix              give the names as PIPE:NAME\n"
     "  --no-names            give the player no pipe names at all\n"
     "  --limit-ms N          answer time limit (default 200)\n"
@@ -25,14 +29,26 @@ constexpr const char* Usage =
     "  --start-ms N          how long the player may take to open its pipes (default 5000)\n"
     "  --exit-ms N           how long the player may take to end (default 3000)\n"
     "  --dump-moves          print every move line received\n"
-    "  --lenient-moves       accept moves with runs of blanks (right-aligned fields)\n"
+    "Moves: each number is accepted unpadded (0.00 -0.40) or right-aligned in six\n"
+    "characters as \"%6.2f\" writes it (\"  0.00  -0.40\"); a refused line names the\n"
+    "character (position from 1) and the rule it breaks.\n"
+    "  --strict              accept only unpadded numbers separated by single blanks\n"
+    "  --lenient-moves       accept any number of blanks in front of each number\n"
     "  --turn-line K:TEXT    the first line of message K is TEXT (for example 17 5 6)\n"
     "  --color-token K:TOK   puck 0 of message K has the colour token TOK\n"
     "  --silent-after N      after N answered turns send nothing more\n"
     "  --die-at K            die (close both pipes) in the middle of message K\n"
-    "Exit status: 0 when the player kept the contract, 1 when not, 2 for a bad command line.\n"
-    "With --silent-after or --die-at the engine breaks the contract itself: the player's\n"
-    "exit status is then reported, not judged, but it must still end in time.\n";
+    "  --reader KIND         the player's state reader, strict or lenient, for judging\n"
+    "                        the faults above (default: either is right)\n"
+    "Faults are never blamed on the player. For each the report says what the player had\n"
+    "to do and whether it did: carry on and answer, or stop with the named message on its\n"
+    "error output (a strict reader stops with ReadInt? on a turn token that is not a whole\n"
+    "number and with color? on a colour token other than 0, 1 or 2; a lenient reader reads\n"
+    "a turn token's leading number, stops with color? only on a one-character token\n"
+    "other than 0, 1 or 2, and answers otherwise; a silent or dying engine ends the player\n"
+    "through its read time-out, PipeIOTimeOut or PipeIO:read timeout). The player's error\n"
+    "output is shown after it ends.\n"
+    "Exit status: 0 when the player kept the contract, 1 when not, 2 for a bad command line.\n";
 
 bool ToInt(std::string_view text, int& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -45,6 +61,13 @@ bool NumberedText(std::string_view text, std::map<int, std::string>& into) {
     if (colon == std::string_view::npos || !ToInt(text.substr(0, colon), k) || k < 1) return false;
     into[k] = std::string(text.substr(colon + 1));
     return true;
+}
+
+// The length of a pipe name as the contract counts it: without a "PIPE:" prefix in any case.
+size_t PipeNameLength(const std::string& name) {
+    std::string head = name.substr(0, 5);
+    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return head == "PIPE:" ? name.size() - 5 : name.size();
 }
 
 } // namespace
@@ -100,8 +123,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options,
             ok = number(options.exitMs, 1);
         } else if (a == "--dump-moves") {
             options.dumpMoves = true;
+        } else if (a == "--strict") {
+            options.moveForm = MoveForm::Strict;
         } else if (a == "--lenient-moves") {
-            options.lenientMoves = true;
+            options.moveForm = MoveForm::Loose;
+        } else if (a == "--reader") {
+            ok = value(text);
+            if (ok && text == "strict") {
+                options.reader = Reader::Strict;
+            } else if (ok && text == "lenient") {
+                options.reader = Reader::Lenient;
+            } else if (ok) {
+                error = "--reader wants strict or lenient";
+                ok = false;
+            }
         } else if (a == "--turn-line") {
             ok = value(text) && NumberedText(text, options.turnLines);
             if (!ok && error.empty()) error = "--turn-line wants K:TEXT";
@@ -129,6 +164,29 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options,
         if (name->empty() || name->find_first_of(" \t\n/") != std::string::npos) {
             error = "pipe names must be non-empty and hold no blank or \"/\"";
             return false;
+        }
+    }
+    // The engine contract allows pipe names of at most 32 characters; the player is not
+    // started with longer ones.
+    const std::pair<const char*, const std::string*> names[] = {
+        {"--cmd-name", &options.cmdName}, {"--state-name", &options.stateName}};
+    for (const auto& [option, name] : names) {
+        const size_t length = PipeNameLength(*name);
+        if (length > MaxPipeName) {
+            error = std::string(option) + ": the pipe name \"" + *name + "\" has " +
+                    std::to_string(length) + " characters; the engine contract allows at most " +
+                    std::to_string(MaxPipeName) + " (a PIPE: prefix not counted)";
+            return false;
+        }
+    }
+    // A changed line or token must not split the message's lines.
+    for (const auto* texts : {&options.turnLines, &options.colorTokens}) {
+        for (const auto& [message, text] : *texts) {
+            if (text.find('\n') != std::string::npos) {
+                error = "the text for message " + std::to_string(message) +
+                        " holds a line feed; a state message keeps its 124 lines";
+                return false;
+            }
         }
     }
     return true;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -86,6 +88,15 @@ std::string Report::Text() const {
     std::snprintf(line, sizeof line, "latency: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
                   Percentile(0.5), Percentile(0.99), MaxLatency());
     out << line;
+    for (const FaultNote& f : faults) {
+        out << "fault: message " << f.message << ": " << f.fault << "\n";
+        if (!f.expected.empty()) out << "  expected: " << f.expected << "\n";
+        out << "  seen: " << f.seen << " -> "
+            << (!f.judged ? "not judged"
+                : f.met   ? "as expected"
+                          : "NOT as expected")
+            << "\n";
+    }
     for (const std::string& v : violations) out << "violation: " << v << "\n";
     out << "player: " << playerStatus << "\n";
     out << "result: " << (Passed() ? "PASS" : "FAIL") << "\n";
@@ -103,6 +114,7 @@ Engine::Engine(Options options)
 Engine::~Engine() {
     ClosePipes();
     if (child_.started() && !child_.Ended()) child_.Kill();
+    ForwardPlayerErrors();
     if (!dir_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -120,6 +132,24 @@ void Engine::ClosePipes() {
     cmdPipe_ = 0;
 }
 
+std::string Engine::PlayerErrors() const {
+    if (errorsPath_.empty()) return "";
+    std::ifstream in(errorsPath_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Engine::ForwardPlayerErrors() {
+    // The player's error output reaches botcheck's own once, after the player has ended.
+    if (errorsForwarded_ || !child_.started()) return;
+    errorsForwarded_ = true;
+    const std::string errors = PlayerErrors();
+    std::fflush(stdout);
+    std::fwrite(errors.data(), 1, errors.size(), stderr);
+    std::fflush(stderr);
+}
+
 bool Engine::PrepareDirectory() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern =
@@ -129,6 +159,7 @@ bool Engine::PrepareDirectory() {
         return false;
     }
     dir_ = pattern;
+    errorsPath_ = dir_ + "/player-errors";
     // The player and this engine both find their pipes there.
     setenv("VANTOR_PIPE_DIR", dir_.c_str(), 1);
     return true;
@@ -141,7 +172,7 @@ bool Engine::Start(std::vector<std::string> command) {
         command.insert(command.end(),
                        {"-cp", prefix + options_.cmdName, "-sp", prefix + options_.stateName});
     }
-    if (!child_.Spawn(command)) {
+    if (!child_.Spawn(command, errorsPath_)) {
         Violation("engine: cannot start the player");
         return false;
     }
@@ -151,7 +182,7 @@ bool Engine::Start(std::vector<std::string> command) {
 bool Engine::Start(const std::function<int(const std::string&, const std::string&)>& player) {
     if (!PrepareDirectory()) return false;
     const std::string cmd = options_.cmdName, state = options_.stateName;
-    if (!child_.Spawn([&player, cmd, state] { return player(cmd, state); })) {
+    if (!child_.Spawn([&player, cmd, state] { return player(cmd, state); }, errorsPath_)) {
         Violation("engine: cannot start the player");
         return false;
     }
@@ -262,52 +293,111 @@ bool Engine::SendMessage(const std::string& message, bool mayFail) {
     return true;
 }
 
-bool Engine::ReceiveMove(int turn) {
+Engine::Awaited Engine::AwaitLine(int boundMs, std::string& line) {
     const Clock::time_point sent = lastWriteStart_;
-    const std::string where = "turn " + std::to_string(turn);
     for (;;) {
         const size_t lf = pending_.find('\n');
         if (lf != std::string::npos) {
             lastLatencyMs_ = MsSince(sent);
-            const std::string line = pending_.substr(0, lf);
+            line = pending_.substr(0, lf);
             pending_.erase(0, lf + 1);
-            ++report_.movesReceived;
-            report_.latenciesMs.push_back(lastLatencyMs_);
-            report_.moves.push_back(line);
-            if (options_.dumpMoves) std::printf("move %d: %s\n", turn, Shown(line).c_str());
-            std::string why;
-            if (!CheckMoveLine(line, options_.lenientMoves, why))
-                Violation(where + ": malformed answer \"" + Shown(line) + "\": " + why);
-            if (lastLatencyMs_ > options_.limitMs) {
-                char text[96];
-                std::snprintf(text, sizeof text, ": late answer (%.1f ms, limit %d ms)",
-                              lastLatencyMs_, options_.limitMs);
-                Violation(where + text);
-            }
-            // Anything after the line cannot belong to this turn.
-            if (!pending_.empty()) {
-                Violation(where + ": more than one line answered (\"" + Shown(pending_) + "\")");
-                pending_.clear();
-            }
-            return true;
+            return Awaited::Line;
         }
+        // A player may write its answer and end at once: whatever it wrote before it ended
+        // is read before its end counts.
+        const bool ended = child_.Ended();
         char buffer[512];
         const int32_t got = Service::Read(cmdPipe_, buffer, sizeof buffer);
         if (got > 0) {
             pending_.append(buffer, static_cast<size_t>(got));
             continue;
         }
-        if (child_.Ended()) {
-            Violation("player died before answering " + where + " (" + child_.StatusText() + ")");
-            return false;
-        }
-        if (MsSince(sent) > options_.graceMs) {
-            Violation(where + ": missing answer (nothing within " +
-                      std::to_string(options_.graceMs) + " ms)");
-            return false;
-        }
+        if (ended) return Awaited::Ended;
+        if (MsSince(sent) > boundMs) return Awaited::Missing;
         (void)Service::WaitForChar(cmdPipe_, SliceUs);
     }
+}
+
+void Engine::TakeMove(int turn, const std::string& line) {
+    const std::string where = "turn " + std::to_string(turn);
+    ++report_.movesReceived;
+    report_.latenciesMs.push_back(lastLatencyMs_);
+    report_.moves.push_back(line);
+    if (options_.dumpMoves) std::printf("move %d: %s\n", turn, Shown(line).c_str());
+    std::string why;
+    if (!CheckMoveLine(line, options_.moveForm, why))
+        Violation(where + ": malformed answer \"" + Shown(line) + "\": " + why);
+    if (lastLatencyMs_ > options_.limitMs) {
+        char text[96];
+        std::snprintf(text, sizeof text, ": late answer (%.1f ms, limit %d ms)", lastLatencyMs_,
+                      options_.limitMs);
+        Violation(where + text);
+    }
+    // Anything after the line cannot belong to this turn.
+    if (!pending_.empty()) {
+        Violation(where + ": more than one line answered (\"" + Shown(pending_) + "\")");
+        pending_.clear();
+    }
+}
+
+bool Engine::ReceiveMove(int turn) {
+    const std::string where = "turn " + std::to_string(turn);
+    std::string line;
+    switch (AwaitLine(options_.graceMs, line)) {
+    case Awaited::Line: TakeMove(turn, line); return true;
+    case Awaited::Ended:
+        Violation("player died before answering " + where + " (" + child_.StatusText() + ")");
+        return false;
+    case Awaited::Missing: break;
+    }
+    Violation(where + ": missing answer (nothing within " + std::to_string(options_.graceMs) +
+              " ms)");
+    return false;
+}
+
+bool Engine::ReceiveAfterFault(const Expectation& expected, bool sent) {
+    Seen seen;
+    std::string line;
+    // A player that may stop has the time to end; one that must answer the answer's.
+    const bool mayEnd = expected.Allows(Outcome::Kind::Stop) || expected.Allows(Outcome::Kind::End);
+    const int bound = mayEnd ? std::max(options_.graceMs, options_.exitMs) : options_.graceMs;
+    const Awaited awaited = sent ? AwaitLine(bound, line) : Awaited::Ended;
+    if (awaited == Awaited::Ended) (void)child_.WaitFor(options_.exitMs);
+    seen.answered = awaited == Awaited::Line;
+    seen.line = line;
+    seen.ended = !seen.answered && child_.Ended();
+    seen.exitStatus = child_.Ended() ? child_.exitStatus() : -1;
+    seen.status = child_.StatusText();
+    seen.errors = PlayerErrors();
+    seen.waitedMs = bound;
+    const bool met = Note(expected, seen);
+    // A message counts as a turn when the player answered it or every reader had to.
+    if (seen.answered ||
+        (!expected.Allows(Outcome::Kind::Stop) && !expected.Allows(Outcome::Kind::End)))
+        ++report_.turnsPlayed;
+    if (seen.answered) {
+        const Outcome* answering = expected.Answering();
+        TakeMove(answering != nullptr ? answering->turn : expected.message, line);
+        return true;
+    }
+    // The player stopped as it had to: its exit status is no longer judged.
+    if (met && expected.Allows(Outcome::Kind::Stop) && seen.exitStatus != 0)
+        report_.faultInjected = true;
+    stopped_ = true;
+    return false;
+}
+
+bool Engine::Note(const Expectation& expected, const Seen& seen) {
+    FaultNote note;
+    note.message = expected.message;
+    note.fault = expected.fault;
+    note.expected = expected.Text();
+    note.met = Judge(expected, seen, note.seen);
+    report_.faults.push_back(note);
+    if (!note.met)
+        Violation("message " + std::to_string(note.message) + " (" + note.fault +
+                  "): expected the player to " + note.expected + "; it " + note.seen);
+    return note.met;
 }
 
 void Engine::DrainUnasked() {
@@ -327,18 +417,16 @@ bool Engine::PlayTurn() {
     if (options_.silentAfter >= 0 && report_.movesReceived >= options_.silentAfter) {
         // The engine goes silent: nothing more is sent, the player must end by itself.
         stopped_ = true;
-        WaitForEnd(false);
+        silenced_ = true;
+        const Expectation expected = SilenceFault(messageNumber_ + 1, options_.reader);
+        WaitForEnd(false, &expected);
         return false;
     }
     DrainUnasked();
     if (!NextSnapshot()) return false;
     ++messageNumber_;
     const int n = messageNumber_;
-    MessageTweaks tweaks;
-    if (auto it = options_.turnLines.find(n); it != options_.turnLines.end())
-        tweaks.turnLine = it->second;
-    if (auto it = options_.colorTokens.find(n); it != options_.colorTokens.end())
-        tweaks.colorToken = it->second;
+    const MessageTweaks tweaks = TweaksOf(n, true);
     const int32_t turn = tweaks.turnLine ? TurnOfLine(*tweaks.turnLine).value_or(n) : n;
     const std::string message =
         StateMessage(turn, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
@@ -352,8 +440,27 @@ bool Engine::PlayTurn() {
         --report_.messagesSent; // Not a complete message.
         ClosePipes();
         stopped_ = true;
-        WaitForEnd(false);
+        const Expectation expected = DeathFault(n, options_.reader);
+        WaitForEnd(false, &expected);
         return false;
+    }
+    if (tweaks.turnLine || tweaks.colorToken) {
+        // A changed message: the player's reader decides what it must do.
+        const Expectation expected =
+            MessageFault(n, n, tweaks.turnLine ? &*tweaks.turnLine : nullptr,
+                         tweaks.colorToken ? &*tweaks.colorToken : nullptr, options_.reader);
+        if (!expected.Allows(Outcome::Kind::Answer) && !expected.Allows(Outcome::Kind::Stop)) {
+            // Every reader takes it for the last message.
+            if (!SendMessage(message, false)) {
+                stopped_ = true;
+                return false;
+            }
+            finished_ = true;
+            WaitForEnd(true, &expected);
+            return false;
+        }
+        const bool sent = SendMessage(message, expected.Allows(Outcome::Kind::Stop));
+        return ReceiveAfterFault(expected, sent);
     }
     if (!SendMessage(message, false)) {
         stopped_ = true;
@@ -373,8 +480,21 @@ bool Engine::PlayTurn() {
     return true;
 }
 
+MessageTweaks Engine::TweaksOf(int message, bool withTurnLine) const {
+    MessageTweaks tweaks;
+    if (auto it = options_.turnLines.find(message); withTurnLine && it != options_.turnLines.end())
+        tweaks.turnLine = it->second;
+    if (auto it = options_.colorTokens.find(message); it != options_.colorTokens.end())
+        tweaks.colorToken = it->second;
+    return tweaks;
+}
+
 void Engine::Finish() {
-    if (finished_) return;
+    if (!finished_) SendLast();
+    NoteUnsentFaults();
+}
+
+void Engine::SendLast() {
     finished_ = true;
     if (stopped_ || statePipe_ == 0) {
         WaitForEnd(false);
@@ -384,19 +504,44 @@ void Engine::Finish() {
     if (snapshotsLoaded_ == 0)
         (void)NextSnapshot(); // A match of no turns still sends a full state.
     ++messageNumber_;
-    MessageTweaks tweaks;
-    if (auto it = options_.colorTokens.find(messageNumber_); it != options_.colorTokens.end())
-        tweaks.colorToken = it->second;
+    const MessageTweaks tweaks = TweaksOf(messageNumber_, false);
     const std::string message =
         StateMessage(-1, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
-    if (!SendMessage(message, false)) {
-        WaitForEnd(false);
-        return;
+    std::optional<Expectation> expected;
+    if (tweaks.colorToken)
+        expected = MessageFault(messageNumber_, -1, nullptr, &*tweaks.colorToken, options_.reader);
+    if (!SendMessage(message, expected && expected->Allows(Outcome::Kind::Stop))) {
+        WaitForEnd(false, expected ? &*expected : nullptr);
+    } else {
+        WaitForEnd(true, expected ? &*expected : nullptr);
     }
-    WaitForEnd(true);
 }
 
-void Engine::WaitForEnd(bool expectAnswerless) {
+void Engine::NoteUnsentFaults() {
+    if (notedUnsent_) return;
+    notedUnsent_ = true;
+    // Faults of messages the match did not reach are reported, not judged.
+    const auto unsent = [this](int message, const std::string& fault) {
+        if (message <= messageNumber_) return;
+        FaultNote note;
+        note.message = message;
+        note.fault = fault;
+        note.seen = "not sent: the match ended first";
+        note.met = true;
+        note.judged = false;
+        report_.faults.push_back(note);
+    };
+    for (const auto& [message, line] : options_.turnLines)
+        unsent(message, MessageFault(message, message, &line, nullptr, options_.reader).fault);
+    for (const auto& [message, token] : options_.colorTokens)
+        unsent(message, MessageFault(message, message, nullptr, &token, options_.reader).fault);
+    if (options_.dieAt > 0)
+        unsent(options_.dieAt, DeathFault(options_.dieAt, options_.reader).fault);
+    if (options_.silentAfter >= 0 && !silenced_)
+        unsent(messageNumber_ + 1, SilenceFault(0, options_.reader).fault);
+}
+
+void Engine::WaitForEnd(bool expectAnswerless, const Expectation* expected) {
     const Clock::time_point start = Clock::now();
     while (!child_.Ended()) {
         if (cmdPipe_ != 0) {
@@ -420,16 +565,28 @@ void Engine::WaitForEnd(bool expectAnswerless) {
     if (expectAnswerless && !pending_.empty())
         Violation("answer to the -1 message: \"" + Shown(pending_) + "\"");
     pending_.clear();
+    bool stoppedAsExpected = false;
+    if (expected != nullptr) {
+        Seen seen;
+        seen.ended = child_.Ended();
+        seen.exitStatus = child_.exitStatus();
+        seen.status = child_.StatusText();
+        seen.errors = PlayerErrors();
+        seen.waitedMs = options_.exitMs;
+        stoppedAsExpected = Note(*expected, seen) && seen.exitStatus != 0;
+    }
     if (!child_.Ended()) {
         Violation("player did not end within " + std::to_string(options_.exitMs) + " ms" +
                   (expectAnswerless ? " after the -1 message" : ""));
         child_.Kill();
-    } else if (expectAnswerless && child_.exitStatus() != 0) {
+    } else if (expectAnswerless && child_.exitStatus() != 0 && !stoppedAsExpected) {
         Violation("player ended with " + child_.StatusText() + " after the -1 message");
     }
+    if (stoppedAsExpected) report_.faultInjected = true;
     report_.playerStatus = child_.StatusText();
     report_.playerExitStatus = child_.exitStatus();
     ClosePipes();
+    ForwardPlayerErrors();
 }
 
 const Report& Engine::Run(std::vector<std::string> command) {

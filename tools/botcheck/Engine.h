@@ -6,6 +6,7 @@
 // and collects the player's exit status. Every wait is bounded.
 
 #include "tools/botcheck/Child.h"
+#include "tools/botcheck/Faults.h"
 #include "tools/botcheck/Messages.h"
 
 #include <chrono>
@@ -30,11 +31,22 @@ struct Options {
     int startMs = 5000;                     // how long the player may take to open its pipes
     int exitMs = 3000;                      // how long the player may take to end when it should
     bool dumpMoves = false;                 // print every move line received
-    bool lenientMoves = false;              // accept runs of blanks around the fields of a move
+    MoveForm moveForm = MoveForm::Either;   // the forms of move line accepted
+    Reader reader = Reader::Either;         // the player's state reader, for judging faults
     std::map<int, std::string> turnLines;   // message number (from 1) -> its first line
     std::map<int, std::string> colorTokens; // message number -> colour token of puck 0
     int silentAfter = -1; // after this many answered turns the engine sends nothing more
     int dieAt = -1;       // message number during which the engine dies (closes its pipes)
+};
+
+// An injected fault, what the player had to do and what it did.
+struct FaultNote {
+    int message = 0;
+    std::string fault;
+    std::string expected;
+    std::string seen;
+    bool met = false;
+    bool judged = true; // FALSE when the match ended before the fault
 };
 
 struct Report {
@@ -45,8 +57,9 @@ struct Report {
     std::vector<std::string> moves;
     std::vector<std::string> violations;
     std::string playerStatus = "not started";
-    int playerExitStatus = -1; // -1 when the player did not end normally
-    bool faultInjected = false;
+    int playerExitStatus = -1;  // -1 when the player did not end normally
+    bool faultInjected = false; // the engine broke the contract or the player stopped as it had to
+    std::vector<FaultNote> faults;
 
     double Percentile(double fraction) const; // of latenciesMs; 0 when empty
     double MaxLatency() const;
@@ -87,9 +100,21 @@ class Engine {
     bool Connect();
     bool NextSnapshot();
     bool SendMessage(const std::string& message, bool mayFail);
+    enum class Awaited { Line, Ended, Missing };
+    // Waits at most `boundMs` from the last write for a line of the player.
+    Awaited AwaitLine(int boundMs, std::string& line);
+    void TakeMove(int turn, const std::string& line);
     bool ReceiveMove(int turn);
+    // After a changed message: judges what the player did; TRUE when the match goes on.
+    bool ReceiveAfterFault(const Expectation& expected, bool sent);
+    bool Note(const Expectation& expected, const Seen& seen);
+    void NoteUnsentFaults();
+    MessageTweaks TweaksOf(int message, bool withTurnLine) const;
+    void SendLast();
     void DrainUnasked();
-    void WaitForEnd(bool expectAnswerless);
+    void WaitForEnd(bool expectAnswerless, const Expectation* expected = nullptr);
+    std::string PlayerErrors() const;
+    void ForwardPlayerErrors();
     void Violation(const std::string& text);
     void ClosePipes();
 
@@ -97,6 +122,7 @@ class Engine {
     Report report_;
     Child child_;
     std::string dir_;
+    std::string errorsPath_; // the player's error output, shown when it has ended
     int32_t statePipe_ = 0;
     int32_t cmdPipe_ = 0;
     SnapshotSource source_;
@@ -108,6 +134,9 @@ class Engine {
     int messageNumber_ = 0;
     bool stopped_ = false;
     bool finished_ = false;
+    bool silenced_ = false;
+    bool notedUnsent_ = false;
+    bool errorsForwarded_ = false;
     std::string pending_; // bytes of the command pipe not yet part of a move
     double lastLatencyMs_ = 0.0;
     std::chrono::steady_clock::time_point lastWriteStart_;
