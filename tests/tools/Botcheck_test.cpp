@@ -132,12 +132,12 @@ TEST(BotcheckEngine, EveryBreachIsReported) {
     twoLines.twoLinesTurn = 1;
     badEnd.endStatus = 5;
     const Case cases[] = {
-        {late, "turn 2: late answer"},
-        {malformed, "turn 1: malformed answer \"0 0 0 0 0\""},
+        {late, "turn 2: timed out: by "},
+        {malformed, "turn 1: invalid move: \"0 0 0 0 0\": character 2 (blank)"},
         {answerEnd, "answer to the -1 message"},
-        {silent, "turn 2: missing answer"},
-        {dies, "player died before answering turn 2 (exit status 3)"},
-        {twoLines, "more than one line answered"},
+        {silent, "turn 2: timed out: no answer within 1000 ms (limit 40 ms)"},
+        {dies, "turn 2: player ended early: exit status 3, before answering"},
+        {twoLines, "turn 1: answered twice: more than one line answered"},
         {badEnd, "player ended with exit status 5 after the -1 message"},
     };
     for (const Case& c : cases) {

@@ -4,3 +4,6 @@ target_link_libraries(test_tools_Botcheck PRIVATE botcheck_lib player)
 
 # The verdict tests run botcheck on the real players.
 add_dependencies(test_tools_BotcheckVerdicts botcheck idlebot dicebot)
+
+# The kit tests record, replay and check the JSON verdict with the real players.
+add_dependencies(test_tools_BotcheckKit botcheck idlebot dicebot)
