@@ -5,6 +5,7 @@
 #include "tests/tools/BotcheckRun.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -388,6 +389,97 @@ TEST(BotcheckReplay, WrapStartsThePlayerUnderTheGivenCommand) {
         Botcheck(scratch, {"--replay", record, "--wrap", "env"}, {Bin("idlebot")});
     EXPECT_EQ(plain.status, 0) << plain.report << plain.errors;
     EXPECT_TRUE(Has(plain.report, "replay: 3 turns judged, 0 differ")) << plain.report;
+}
+
+} // namespace
+
+namespace {
+
+// ---- Hostile players: botcheck names the exact status and turn, ends within its limits
+// and leaves no player running ----
+
+struct Hostile {
+    const char* mode;
+    int status;          // botcheck's exit status
+    const char* failure; // the status of the first failed message; empty: none failed
+    int message;         // that message (0: the start)
+    const char* detail;  // part of its cause
+};
+
+void PrintTo(const Hostile& h, std::ostream* out) {
+    *out << h.mode;
+}
+
+class BotcheckHostile : public testing::TestWithParam<Hostile> {};
+
+TEST_P(BotcheckHostile, StatusTurnAndBoundedEnd) {
+    const Hostile& h = GetParam();
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string json = scratch.dir() + "/verdict.json", pidFile = scratch.dir() + "/pid";
+    // Limits: start 1 s, answer 150 ms, grace 1 s, exit 1 s.
+    const Verdict run = Botcheck(scratch,
+                                 {"--turns", "3", "--limit-ms", "150", "--grace-ms", "1000",
+                                  "--start-ms", "1000", "--exit-ms", "1000", "--json", json},
+                                 {VANTOR_HOSTILE_PLAYER, h.mode, pidFile});
+    EXPECT_EQ(run.status, h.status) << run.report << run.errors.substr(0, 2000);
+    // The start, one grace and one exit wait at most, and a margin for a loaded machine.
+    EXPECT_LT(run.seconds, 6.0) << run.report;
+    // The player is gone: ended, or killed and collected by botcheck.
+    const int pid = std::atoi(Slurp(pidFile).c_str());
+    ASSERT_GT(pid, 0) << "the player wrote no process id";
+    EXPECT_NE(kill(pid, 0), 0) << "the player still runs";
+
+    Json verdict;
+    std::string error;
+    ASSERT_TRUE(JsonReader(Slurp(json)).Read(verdict, error)) << error << "\n" << run.report;
+    const Json* failed = nullptr;
+    for (const Json& turn : verdict.Get("turns")->items) {
+        if (turn.Get("failed")->boolean) {
+            failed = &turn;
+            break;
+        }
+    }
+    if (*h.failure == '\0') {
+        EXPECT_EQ(failed, nullptr) << run.report;
+        return;
+    }
+    ASSERT_NE(failed, nullptr) << run.report;
+    EXPECT_EQ(failed->Get("status")->text, h.failure) << run.report;
+    EXPECT_EQ(failed->Get("message")->number, h.message) << run.report;
+    EXPECT_TRUE(Has(failed->Get("detail")->text, h.detail)) << failed->Get("detail")->text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, BotcheckHostile,
+    testing::Values(
+        Hostile{"never-open", 1, "did not connect", 0,
+                "player did not open its state pipe within 1000 ms"},
+        Hostile{"late", 1, "timed out", 2, "(answer after 3"},
+        Hostile{"garbage", 1, "invalid move", 1,
+                "\"hello?world\": character 1 ('h'): number 1 starts with a minus sign or a digit"},
+        Hostile{"split", 0, "", 0, ""},
+        Hostile{"twice", 1, "answered twice", 2, "more than one line answered"},
+        Hostile{"wrong-turn", 1, "invalid move", 2,
+                "\"1 0.00 0.00 0.00 0.00 0.00\": character 2 (blank)"},
+        Hostile{"close-live", 1, "closed its pipes", 2, "still runs"},
+        Hostile{"crash", 1, "player ended early", 2, "killed by signal 6, before answering"},
+        Hostile{"flood", 1, "player ended early", 2, "exit status 3, before answering"},
+        Hostile{"requester", 0, "", 0, ""},
+        Hostile{"hang-end", 1, "hung", 4, "after the -1 message; killed"}));
+
+// The last error lines come from the end of a flood, with every failure.
+TEST(BotcheckHostileErrors, LastErrorLinesAreTheEndOfAFlood) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const Verdict run = Botcheck(scratch, {"--turns", "3", "--limit-ms", "5000"},
+                                 {VANTOR_HOSTILE_PLAYER, "flood", scratch.dir() + "/pid"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Has(run.report, "player's last error lines:\n  | flood 9996 ")) << run.report;
+    EXPECT_TRUE(Has(run.report, "  | flood: the last line\nresult: FAIL\n")) << run.report;
+    // The forwarded error output keeps its end only.
+    EXPECT_LT(run.errors.size(), 70000u);
+    EXPECT_TRUE(Has(run.errors, "flood: the last line\n"));
 }
 
 } // namespace

@@ -281,7 +281,19 @@ void Engine::ForwardPlayerErrors() {
     // The player's error output reaches botcheck's own once, after the player has ended.
     if (errorsForwarded_ || !child_.started()) return;
     errorsForwarded_ = true;
-    const std::string errors = PlayerErrors();
+    // A player that floods its error output is shown only by its end.
+    constexpr std::streamoff Shown = 64 * 1024;
+    std::ifstream in(errorsPath_, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::string errors;
+    if (size > Shown) {
+        errors = "botcheck: the first " + std::to_string(size - Shown) +
+                 " bytes of the player's error output are not shown\n";
+    }
+    in.seekg(std::max<std::streamoff>(0, size - Shown));
+    std::ostringstream tail;
+    if (in) tail << in.rdbuf();
+    errors += tail.str();
     std::fflush(stdout);
     std::fwrite(errors.data(), 1, errors.size(), stderr);
     std::fflush(stderr);
