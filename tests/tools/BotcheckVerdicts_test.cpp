@@ -3,77 +3,15 @@
 // and every fault botcheck injects is judged by what the player had to do, never blamed on
 // it.
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "tests/tools/BotcheckRun.h"
+
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// A folder of its own for the outputs of one test program, removed at the end.
-class Scratch {
-  public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "botverdict-XXXXXX");
-        if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const std::string& dir() const { return dir_; }
-
-  private:
-    std::string dir_;
-};
-
-struct Verdict {
-    int status = -1;    // botcheck's exit status
-    std::string report; // its standard output (the player's own mixes in)
-    std::string errors; // its error output, the player's included
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::string Quoted(const std::string& item) {
-    std::string out = "'";
-    for (char c : item) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// Runs botcheck with `options` and the player command.
-Verdict Botcheck(const Scratch& scratch, const std::vector<std::string>& options,
-                 const std::vector<std::string>& player) {
-    std::string command = Quoted(std::string(VANTOR_BIN_DIR) + "/botcheck");
-    for (const std::string& o : options) command += " " + Quoted(o);
-    command += " --";
-    for (const std::string& p : player) command += " " + Quoted(p);
-    const std::string out = scratch.dir() + "/out", err = scratch.dir() + "/err";
-    const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
-    Verdict run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.report = Slurp(out);
-    run.errors = Slurp(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return run;
-}
-
-bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+using namespace BotcheckRun;
 
 struct Case {
     const char* player; // "idlebot" or "dicebot"
@@ -122,7 +60,12 @@ TEST_P(BotcheckVerdict, JudgesWhatThePlayerHadToDo) {
 INSTANTIATE_TEST_SUITE_P(
     Idlebot, BotcheckVerdict,
     testing::Values(
-        Case{"idlebot", {}, 0, {"moves: 4\n", Pass}, {Blamed, "fault:"}},
+        // A plain match at the default limits: no turn near the budget.
+        Case{"idlebot",
+             {"--limit-ms", "200"},
+             0,
+             {"moves: 4\n", "budget: 4 turns answered;", "until its pipes were open; end: ", Pass},
+             {Blamed, "fault:", "warning:"}},
         // A colour token the strict reader refuses: it stops, as it must.
         Case{"idlebot",
              {"--color-token", "2:12"},
@@ -197,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Dicebot, BotcheckVerdict,
-    testing::Values(Case{"dicebot", {}, 0, {"moves: 4\n", Pass}, {Blamed, "fault:"}},
+    testing::Values(Case{"dicebot",
+                         {"--limit-ms", "200"},
+                         0,
+                         {"moves: 4\n", "budget: 4 turns answered;", Pass},
+                         {Blamed, "fault:", "warning:"}},
                     Case{"dicebot",
                          {"--color-token", "2:12"},
                          0,
@@ -233,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"dicebot",
                          {"--strict"},
                          1,
-                         {"violation: turn 1: malformed answer",
+                         {"violation: turn 1: invalid move: ",
                           "character 1 (blank): the strict form pads no number with blanks", Fail},
                          {}}));
 

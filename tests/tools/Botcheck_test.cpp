@@ -132,12 +132,12 @@ TEST(BotcheckEngine, EveryBreachIsReported) {
     twoLines.twoLinesTurn = 1;
     badEnd.endStatus = 5;
     const Case cases[] = {
-        {late, "turn 2: late answer"},
-        {malformed, "turn 1: malformed answer \"0 0 0 0 0\""},
+        {late, "turn 2: timed out: by "},
+        {malformed, "turn 1: invalid move: \"0 0 0 0 0\": character 2 (blank)"},
         {answerEnd, "answer to the -1 message"},
-        {silent, "turn 2: missing answer"},
-        {dies, "player died before answering turn 2 (exit status 3)"},
-        {twoLines, "more than one line answered"},
+        {silent, "turn 2: timed out: no answer within 1000 ms (limit 40 ms)"},
+        {dies, "turn 2: player ended early: exit status 3, before answering"},
+        {twoLines, "turn 1: answered twice: more than one line answered"},
         {badEnd, "player ended with exit status 5 after the -1 message"},
     };
     for (const Case& c : cases) {
@@ -408,6 +408,93 @@ TEST(BotcheckCli, PipeNamesLongerThanTheContractAreRefused) {
         EXPECT_EQ(ParseOptions(c.args, o, command, error), c.error.empty()) << c.args[1];
         EXPECT_EQ(error, c.error);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The budget: the five slowest turns in order and a warning for every turn over the share.
+TEST(BotcheckReport, BudgetNamesTheSlowestTurnsAndWarnsAboveTheShare) {
+    Report r;
+    r.limitMs = 100;
+    r.budgetPercent = 50;
+    const double times[] = {10, 60, 5, 50, 80, 49.5, 51, 1};
+    for (int i = 0; i < 8; ++i) {
+        r.latenciesMs.push_back(times[i]);
+        r.latencyTurns.push_back(i + 1);
+    }
+    r.startMs = 12.5;
+    r.endMs = 3.25;
+    const std::string text = r.BudgetText();
+    EXPECT_NE(text.find("budget: 8 turns answered; median 49.750 ms"), std::string::npos) << text;
+    EXPECT_NE(text.find("slowest: turn 5 80.000 ms; turn 2 60.000 ms; turn 7 51.000 ms; turn 4 "
+                        "50.000 ms; turn 6 49.500 ms\n"),
+              std::string::npos)
+        << text;
+    // Over 50 ms: turns 2, 5 and 7; exactly 50 is within the budget.
+    EXPECT_NE(text.find("warning: turn 2 took 60.000 ms, 60% of the 100 ms limit\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("warning: turn 5 took 80.000 ms, 80% of the 100 ms limit\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("warning: turn 7 took 51.000 ms, 51% of the 100 ms limit\n"),
+              std::string::npos);
+    size_t warnings = 0;
+    for (size_t at = text.find("warning:"); at != std::string::npos;
+         at = text.find("warning:", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 3u) << text;
+    EXPECT_NE(text.find("player start: 12.500 ms until its pipes were open; end: 3.250 ms after "
+                        "the -1 message\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(BotcheckCli, WrapTextIsSplitIntoWordsWithoutAShell) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words; // empty: refused
+    };
+    const Case cases[] = {
+        {"gdb --args", {"gdb", "--args"}},
+        {"  valgrind   --leak-check=full ", {"valgrind", "--leak-check=full"}},
+        {"'/my tools/wrap' \"a b\" c\\ d", {"/my tools/wrap", "a b", "c d"}},
+        {"env X='$HOME;rm' y\"z\"", {"env", "X=$HOME;rm", "yz"}},
+        {"a \"q\\\"uote\" ''", {"a", "q\"uote", ""}},
+        {"echo $(id) `id` ; |", {"echo", "$(id)", "`id`", ";", "|"}},
+        {"gdb 'unended", {}},
+        {"   ", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words;
+        std::string error;
+        EXPECT_EQ(SplitWords(c.text, words, error), !c.words.empty()) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+        if (c.words.empty()) {
+            EXPECT_FALSE(error.empty()) << c.text;
+        }
+    }
+}
+
+// The player starts with no display and with every requester answered; --display keeps both.
+TEST(BotcheckEngine, PlayerRunsUnattendedUnlessTheDisplayIsWanted) {
+    setenv("DISPLAY", ":77", 1);
+    unsetenv("VANTOR_ANSWERS");
+    for (const bool display : {false, true}) {
+        Options options;
+        options.display = display;
+        options.startMs = 2000;
+        Engine engine(options);
+        // The player ends at once with a status that tells what it saw.
+        EXPECT_FALSE(engine.Start([](const std::string&, const std::string&) {
+            const bool hasDisplay = std::getenv("DISPLAY") != nullptr;
+            const bool answered = std::getenv("VANTOR_ANSWERS") != nullptr;
+            return (hasDisplay ? 10 : 0) + (answered ? 1 : 0);
+        }));
+        engine.Finish();
+        EXPECT_EQ(engine.report().playerExitStatus, display ? 10 : 1) << engine.report().Text();
+    }
+    unsetenv("DISPLAY");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "tools/botcheck/Cli.h"
 
 #include "tools/botcheck/Engine.h"
+#include "tools/botcheck/JsonVerdict.h"
+#include "tools/botcheck/Replay.h"
 
 #include <cctype>
 #include <charconv>
@@ -29,6 +31,27 @@ constexpr const char* Usage =
     "  --start-ms N          how long the player may take to open its pipes (default 5000)\n"
     "  --exit-ms N           how long the player may take to end (default 3000)\n"
     "  --dump-moves          print every move line received\n"
+    "  --budget PERCENT      a warning line for every turn that used more than this share\n"
+    "                        of the time limit (default 50)\n"
+    "  --json FILE           also write the verdict, every turn's status and the budget\n"
+    "                        figures as one JSON object (docs/botcheck-verdict.schema.json)\n"
+    "  --record DIR          write every state message sent and the bytes answered, with\n"
+    "                        the time taken, into DIR: one file per turn and an index\n"
+    "  --display             let the player use the display and ask a person; by default\n"
+    "                        it runs without a display and with VANTOR_ANSWERS set, so no\n"
+    "                        requester waits, and one that still waits is killed as hung\n"
+    "Replay (no time limits; a person may sit in a debugger):\n"
+    "  --replay DIR          send the messages recorded in DIR again and show, turn by\n"
+    "                        turn, where the new answers differ from the recorded ones\n"
+    "  --from K              judge from turn K on; earlier messages are still sent and\n"
+    "                        answered, so the player reaches the same state\n"
+    "  --wrap \"CMD ARGS\"     start the player under CMD (\"gdb --args\", \"valgrind\");\n"
+    "                        split into words like a shell would, but no shell is run\n"
+    "Report: the verdict, then the budget (turns answered, median, p99 and maximum answer\n"
+    "time, the five slowest turns, the warnings, the player's start and end time apart),\n"
+    "and every failed turn with one cause: timed out (by how much), invalid move (which\n"
+    "character broke which rule), player ended early (exit status or signal), closed its\n"
+    "pipes, answered twice, hung; with the last lines of the player's error output.\n"
     "Moves: each number is accepted unpadded (0.00 -0.40) or right-aligned in six\n"
     "characters as \"%6.2f\" writes it (\"  0.00  -0.40\"); a refused line names the\n"
     "character (position from 1) and the rule it breaks.\n"
@@ -121,6 +144,20 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options,
             ok = number(options.startMs, 1);
         } else if (a == "--exit-ms") {
             ok = number(options.exitMs, 1);
+        } else if (a == "--budget") {
+            ok = number(options.budgetPercent, 1);
+        } else if (a == "--json") {
+            ok = value(options.jsonPath);
+        } else if (a == "--record") {
+            ok = value(options.recordDir);
+        } else if (a == "--display") {
+            options.display = true;
+        } else if (a == "--replay") {
+            ok = value(options.replayDir);
+        } else if (a == "--from") {
+            ok = number(options.replayFrom, 1);
+        } else if (a == "--wrap") {
+            ok = value(text) && SplitWords(text, options.wrap, error);
         } else if (a == "--dump-moves") {
             options.dumpMoves = true;
         } else if (a == "--strict") {
@@ -159,6 +196,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options,
         error = "no player command";
         return false;
     }
+    if (options.replayDir.empty() && (options.replayFrom != 1 || !options.wrap.empty())) {
+        error = "--from and --wrap belong to --replay";
+        return false;
+    }
+    if (!options.replayDir.empty() && !options.recordDir.empty()) {
+        error = "--record and --replay do not go together";
+        return false;
+    }
     // The pipe names must reach the player as single command-line items.
     for (const std::string* name : {&options.cmdName, &options.stateName}) {
         if (name->empty() || name->find_first_of(" \t\n/") != std::string::npos) {
@@ -192,6 +237,57 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options,
     return true;
 }
 
+bool SplitWords(const std::string& text, std::vector<std::string>& words, std::string& error) {
+    words.clear();
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote == '\'') {
+            if (c == '\'') {
+                quote = 0;
+            } else {
+                word += c;
+            }
+        } else if (quote == '"') {
+            if (c == '"') {
+                quote = 0;
+            } else if (c == '\\' && i + 1 < text.size() &&
+                       (text[i + 1] == '"' || text[i + 1] == '\\')) {
+                word += text[++i];
+            } else {
+                word += c;
+            }
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            if (c == '\'' || c == '"') {
+                quote = c;
+            } else if (c == '\\' && i + 1 < text.size()) {
+                word += text[++i];
+            } else {
+                word += c;
+            }
+        }
+    }
+    if (quote != 0) {
+        error = std::string("--wrap: the text has an unended ") +
+                (quote == '"' ? "double" : "single") + " quote";
+        words.clear();
+        return false;
+    }
+    if (inWord) words.push_back(word);
+    if (words.empty()) {
+        error = "--wrap wants a command";
+        return false;
+    }
+    return true;
+}
+
 int Main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
@@ -205,10 +301,20 @@ int Main(int argc, char** argv) {
         std::fprintf(stderr, "botcheck: %s\n%s", error.c_str(), Usage);
         return 2;
     }
+    if (!options.replayDir.empty()) {
+        ReplayOptions replay;
+        replay.dir = options.replayDir;
+        replay.from = options.replayFrom;
+        return Replay(replay, options, command);
+    }
     Engine engine(options);
     const Report& report = engine.Run(command);
     std::fputs(report.Text().c_str(), stdout);
     std::fflush(stdout);
+    if (!options.jsonPath.empty() && !WriteVerdictJson(report, options.jsonPath, error)) {
+        std::fprintf(stderr, "botcheck: %s\n", error.c_str());
+        return 1;
+    }
     return report.Passed() ? 0 : 1;
 }
 
