@@ -118,7 +118,8 @@ Pipe OpenPipe(const char* name, bool writeMode, int32_t& result) {
         return nullptr;
     }
     pipe->FH = handle;
-    std::snprintf(pipe->Name, sizeof pipe->Name, "%s", path);
+    // The name is kept for reports only; a longer path is cut to it on purpose.
+    std::snprintf(pipe->Name, sizeof pipe->Name, "%.*s", NameSize - 1, path);
     pipe->BufPos = 0;
     pipe->ReadCnt = 0;
     pipe->NeedRead = 1;

@@ -93,8 +93,8 @@ TEST(Botcheck, AWholeMatchKeepsTheContractAndShowsTheTable) {
 }
 
 TEST(Botcheck, NamesOf32CharactersAreAccepted) {
-    const std::string cmd = "c" + std::string(31, 'x');
-    const std::string state = "s" + std::string(31, 'y');
+    const std::string cmd = std::string("c").append(31, 'x');
+    const std::string state = std::string("s").append(31, 'y');
     const Outcome run = Botcheck({"--turns", "2", "--cmd-name", cmd, "--state-name", state});
     EXPECT_EQ(run.botcheck.status, 0) << run.botcheck.out << run.err;
     EXPECT_TRUE(Has(run.out, "PIPE:S" + std::string(31, 'Y') + "/8192\nPIPE:C")) << run.out;

@@ -204,7 +204,7 @@ class AcceptArgsFails : public testing::TestWithParam<NameCase> {};
 TEST_P(AcceptArgsFails, WithItsMessage) {
     const NameCase& c = GetParam();
     EXPECT_EXIT(AcceptArgs(c.cmd, c.state), testing::KilledBySignal(SIGABRT),
-                "^" + std::string(c.message) + "\n");
+                std::string("^").append(c.message).append("\n"));
 }
 
 const std::string name33(33, 'n');

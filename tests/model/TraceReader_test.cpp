@@ -227,7 +227,7 @@ TEST_F(TraceReader, FullCapacityIsAccepted) {
     std::vector<std::string> pucks(NumPucks, "1 2 1");
     std::vector<std::string> bumpers(NumBumpers, "3 4 2");
     std::string trail = "175";
-    for (int i = 0; i < TrailSize; ++i) trail += " " + std::to_string(i) + " 0";
+    for (int i = 0; i < TrailSize; ++i) trail.append(" ").append(std::to_string(i)).append(" 0");
     const ReadResult r =
         Read(SnapshotText("0", pucks, bumpers, {"1 1 0 0", trail, "2 2 0 1", "0"}));
     ASSERT_EQ(r.failure, "");

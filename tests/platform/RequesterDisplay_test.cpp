@@ -1,21 +1,26 @@
 // Requesters on a real display: the test starts its own X server (Xvfb) and answers the
-// message box with xdotool, as a user would with the keyboard or the mouse.
+// message box with xdotool, as a user would with the keyboard or the mouse. Buttons are
+// clicked where a screenshot of the box shows them, since the fonts decide its layout.
 
 #include "platform/Display.h"
 #include "platform/Requester.h"
+#include "tests/platform/Screenshot.h"
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -27,29 +32,50 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
-// Output of a shell command. It goes through a file: the message box's helper process
-// inherits open descriptors, so the end of a pipe would not be seen while it runs.
+using Clock = std::chrono::steady_clock;
+using screenshot::FindButtons;
+using screenshot::Image;
+using screenshot::Rect;
+
+// A box shows and is drawn within seconds even on a loaded machine, and answers an event
+// at once; a test that gets no answer within these bounds fails rather than waiting for
+// the test's time-out.
+constexpr auto ShowBound = std::chrono::seconds(10);
+constexpr auto AnswerBound = std::chrono::seconds(5);
+constexpr auto PollPeriod = std::chrono::milliseconds(50);
+
+// Output of a shell command, cut off after 10 s. It goes through a file: the message box's
+// helper process inherits open descriptors, so the end of a pipe would not be seen while it
+// runs. The output may be binary (screenshots).
 std::string Shell(const std::string& command) {
     char path[] = "/tmp/vantor-requester-XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) return "";
     close(fd);
     std::string out;
-    if (std::system(("(" + command + ") > " + path + " 2>/dev/null").c_str()) != -1) {
-        if (FILE* file = std::fopen(path, "r")) {
-            char buffer[512];
-            while (std::fgets(buffer, sizeof buffer, file) != nullptr) out += buffer;
-            std::fclose(file);
-        }
+    const std::string line =
+        "timeout 10 sh -c '" + command + "' > " + path + " 2>/dev/null < /dev/null";
+    if (std::system(line.c_str()) != -1) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream text;
+        text << file.rdbuf();
+        out = text.str();
     }
     unlink(path);
     return out;
 }
 
+// How a case answers the box: a key sent to it, or a click on one of its buttons.
+struct Action {
+    const char* key; // Null for a click.
+    size_t button;   // The button clicked, counted from the left.
+};
+
 class RequesterDisplayTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        if (Shell("for p in Xvfb xdotool xwininfo; do command -v $p; done | wc -l") != "3\n")
+        if (Shell("for p in Xvfb xdotool xwininfo xwd convert; do command -v $p; done | wc -l") !=
+            "5\n")
             return;
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -83,61 +109,204 @@ class RequesterDisplayTest : public testing::Test {
     }
     static void TearDownTestSuite() {
         platform::ShutdownDisplay();
+        StopServer();
+    }
+    static void StopServer() {
         if (server > 0) {
             kill(server, SIGTERM);
             waitpid(server, nullptr, 0);
+            server = 0;
         }
     }
     void SetUp() override {
-        if (display.empty()) GTEST_SKIP() << "no Xvfb, xdotool or xwininfo";
+        if (display.empty()) GTEST_SKIP() << "no Xvfb, xdotool, xwininfo, xwd or convert";
         ASSERT_TRUE(platform::DisplayAvailable());
     }
 
-    // Shows a requester on another thread, waits until its window is on the screen,
-    // runs xdotool with `how` (where "%1" stands for the window) and returns the chosen
-    // button.
-    static size_t Answer(const std::string& title, std::string how) {
+    static std::string X(const std::string& command) {
+        return Shell("DISPLAY=" + display + " " + command);
+    }
+
+    // The id of the viewable top-level window titled `title`, or "" when there is none.
+    static std::string FindBox(const std::string& title) {
+        std::istringstream tree(X("xwininfo -root -tree"));
+        for (std::string line; std::getline(tree, line);) {
+            if (line.find("\"" + title + "\"") == std::string::npos) continue;
+            std::istringstream words(line);
+            std::string id;
+            words >> id;
+            // Focus and clicks only reach a window that is mapped.
+            if (X("xwininfo -id " + id).find("IsViewable") != std::string::npos) return id;
+        }
+        return "";
+    }
+
+    // The buttons of the box `id`, left to right, once a screenshot shows `count` of them;
+    // fewer or more when the bound passes first.
+    static std::vector<Rect> Buttons(const std::string& id, size_t count) {
+        std::vector<Rect> found;
+        for (const auto deadline = Clock::now() + ShowBound; Clock::now() < deadline;) {
+            if (std::optional<Image> box =
+                    screenshot::ParsePpm(X("xwd -silent -id " + id + " | convert xwd:- ppm:-"))) {
+                found = FindButtons(*box);
+                if (found.size() == count) break;
+            }
+            std::this_thread::sleep_for(PollPeriod);
+        }
+        return found;
+    }
+
+    // Sends `action` to the box `id`. Returns what was sent, or false and why it could not
+    // be sent.
+    static std::pair<bool, std::string> Send(const std::string& id, const Action& action,
+                                             size_t buttons) {
+        if (action.key != nullptr) {
+            X("xdotool windowfocus " + id + " key " + action.key);
+            return {true, std::string("the key ") + action.key};
+        }
+        const std::vector<Rect> found = Buttons(id, buttons);
+        if (found.size() != buttons)
+            return {false, "its screenshot shows " + std::to_string(found.size()) +
+                               " buttons, not " + std::to_string(buttons)};
+        const Rect& b = found[action.button];
+        const std::string x = std::to_string(b.CentreX()), y = std::to_string(b.CentreY());
+        X("xdotool mousemove --window " + id + " " + x + " " + y + " click 1");
+        return {true, "a click at (" + x + ", " + y + "), the centre of button " +
+                          std::to_string(action.button)};
+    }
+
+    // Shows a requester on another thread, waits until its window is on the screen, answers
+    // it with `action` and returns the chosen button. When that fails the test fails with
+    // the reason, and the box is closed with Escape so that the next case can run.
+    static std::optional<size_t> Answer(const std::string& title, const Action& action) {
         const std::vector<std::string> buttons = {"Cont", "Halt", "Off"};
         std::future<size_t> chosen = std::async(
             std::launch::async, [&] { return platform::ShowRequester(title, "Frame", buttons); });
-        const std::string x = "DISPLAY=" + display + " ";
         std::string id;
-        for (int tries = 0; tries < 1000 && id.empty(); ++tries) {
-            id = Shell(x + "xwininfo -root -tree | grep -F '\"" + title +
-                       "\"' | awk '{printf \"%s\", $1}'");
-            // Focus can only go to a window that is mapped.
-            if (!id.empty() && Shell(x + "xwininfo -id " + id + " | grep -c IsViewable") != "1\n")
-                id.clear();
-            if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (const auto deadline = Clock::now() + ShowBound;
+             id.empty() && Clock::now() < deadline;) {
+            id = FindBox(title);
+            if (id.empty()) std::this_thread::sleep_for(PollPeriod);
         }
-        if (!id.empty()) {
-            how.replace(how.find("%1"), 2, id);
-            Shell(x + "xdotool " + how);
+        std::string failure = id.empty() ? "it did not show within 10 s" : "";
+        if (failure.empty()) {
+            const auto [sent, what] = Send(id, action, buttons.size());
+            if (!sent)
+                failure = what;
+            else if (chosen.wait_for(AnswerBound) != std::future_status::ready)
+                failure = "it was not answered within 5 s of " + what;
         }
-        if (chosen.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
-            // The box cannot be answered, and the thread showing it cannot be stopped.
-            std::fprintf(stderr, "the requester %s was not answered\n", title.c_str());
+        if (failure.empty()) return chosen.get();
+
+        for (const auto deadline = Clock::now() + ShowBound;
+             chosen.wait_for(PollPeriod) != std::future_status::ready && Clock::now() < deadline;) {
+            const std::string box = FindBox(title);
+            if (!box.empty()) X("xdotool windowfocus " + box + " key Escape");
+        }
+        if (chosen.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            // The thread that shows the box cannot be stopped. Ending the X server ends the
+            // box's own process too, which would otherwise hold the test's output open.
+            std::fprintf(stderr, "the requester \"%s\": %s, and Escape did not close it\n",
+                         title.c_str(), failure.c_str());
+            StopServer();
             std::_Exit(1);
         }
-        return chosen.get();
+        ADD_FAILURE() << "the requester \"" << title << "\": " << failure;
+        return std::nullopt;
     }
 
     static inline pid_t server = 0;
     static inline std::string display;
 };
 
+// A picture as rows of characters, one colour per character.
+Image Picture(const std::vector<std::string>& rows) {
+    Image image;
+    image.height = static_cast<int>(rows.size());
+    image.width = static_cast<int>(rows.front().size());
+    for (const std::string& row : rows) {
+        EXPECT_EQ(row.size(), rows.front().size()) << "a picture's rows differ in length";
+        for (const char c : row) {
+            const unsigned char v = static_cast<unsigned char>(c);
+            image.rgb += std::string{static_cast<char>(v), static_cast<char>(v * 3),
+                                     static_cast<char>(v * 7)};
+        }
+    }
+    return image;
+}
+
+TEST(ScreenshotButtons, FindsEveryFramedButtonLeftToRight) {
+    // '.' is the background, '#' a button's frame, 'o' its face (also the default button's
+    // wider frame), 't' text.
+    struct Case {
+        const char* what;
+        std::vector<std::string> picture;
+        std::vector<Rect> expected;
+    } cases[] = {
+        {"three buttons, the first the default",
+         {
+             "..........................",
+             "..ttt.....................",
+             "ooooooo...................",
+             "o#####o..#####....########",
+             "o#ott#o..#ott#....#otottt#",
+             "o#ott#o..#oto#....#otottt#",
+             "o#####o..#####....########",
+             "ooooooo...................",
+         },
+         {{0, 2, 6, 7}, {9, 3, 13, 6}, {18, 3, 25, 6}}},
+        {"buttons of other sizes, text touching their faces' edges",
+         {
+             "..................",
+             ".####...##########",
+             ".#tt#...#ttottttt#",
+             ".#tt#...#ttottttt#",
+             ".#tt#...##########",
+             ".####.............",
+         },
+         {{1, 1, 4, 5}, {8, 1, 17, 4}}},
+        {"a frame broken by a glyph is no button",
+         {
+             "..........",
+             ".####.###.",
+             ".#oo#.#ot.",
+             ".#oo#.#o#.",
+             ".####.###.",
+         },
+         {{1, 1, 4, 4}}},
+        {"text alone",
+         {
+             "t.t.ttt.t..",
+             "ttt..t..t..",
+             "t.t.ttt.ttt",
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        const Image image = Picture(c.picture);
+        EXPECT_EQ(FindButtons(image, 3), c.expected) << c.what;
+    }
+}
+
 TEST_F(RequesterDisplayTest, KeysAndClicksChooseButtons) {
     // Return is the leftmost button, Escape the rightmost; a click picks any.
     struct Case {
         const char* title;
-        const char* xdotool; // %1 stands for the window found.
+        Action action;
         size_t expected;
     } cases[] = {
-        {"1   Vantorscope DebugPause", "windowfocus %1 key Return", 0},
-        {"2   Vantorscope DebugPause", "windowfocus %1 key Escape", 2},
-        {"3   Vantorscope DebugPause", "mousemove --window %1 141 72 click 1", 1},
+        {"1   Vantorscope DebugPause", {"Return", 0}, 0},
+        {"2   Vantorscope DebugPause", {"Escape", 0}, 2},
+        {"3   Vantorscope DebugPause", {nullptr, 0}, 0},
+        {"4   Vantorscope DebugPause", {nullptr, 1}, 1},
+        {"5   Vantorscope DebugPause", {nullptr, 2}, 2},
     };
-    for (const Case& c : cases) EXPECT_EQ(Answer(c.title, c.xdotool), c.expected) << c.title;
+    for (const Case& c : cases) {
+        const std::optional<size_t> chosen = Answer(c.title, c.action);
+        if (chosen) {
+            EXPECT_EQ(*chosen, c.expected) << c.title;
+        }
+    }
 }
 
 } // namespace

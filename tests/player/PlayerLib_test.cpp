@@ -179,7 +179,8 @@ TEST_F(PlayerLibTest, LongTrailsKeepTheFirstPointsOnly) {
     for (int count : {175, 176, 400}) {
         std::vector<std::string> lines = GoodMessage();
         std::string trail = std::to_string(count);
-        for (int i = 0; i < count; ++i) trail += " " + std::to_string(i) + " " + std::to_string(-i);
+        for (int i = 0; i < count; ++i)
+            trail.append(" ").append(std::to_string(i)).append(" ").append(std::to_string(-i));
         lines[123] = trail;
         sleds[1] = PlayerLib::PlayerSled{};
         ASSERT_EQ(Read(Join(lines)), "") << count;
@@ -302,6 +303,19 @@ TEST(PlayerLibConversions, WholeTokenMustBeTheNumber) {
         EXPECT_FALSE(PlayerLib::ParseReal(bad, r)) << bad;
 }
 
+// The digits with a point before the last `decimals` of them (none for 0), zeros put in
+// front where the digits are too few. It only appends: GCC 12 at -O3 wrongly reports
+// overlapping copies (-Wrestrict) in std::string::insert.
+std::string WithPoint(const std::string& digits, size_t decimals) {
+    if (decimals == 0) return digits;
+    std::string padded(decimals + 1 > digits.size() ? decimals + 1 - digits.size() : 0, '0');
+    padded += digits;
+    std::string text = padded.substr(0, padded.size() - decimals);
+    text += '.';
+    text.append(padded, padded.size() - decimals);
+    return text;
+}
+
 // The conversion has quick paths for short decimal numbers; every token, quick or not, must
 // give the correctly rounded 32-bit real, as from_chars does. Random numbers with 0 to 10
 // decimals and up to 9 digits, then whole numbers near the edge of the quick path.
@@ -320,22 +334,13 @@ TEST(PlayerLibConversions, RealsRoundLikeFromChars) {
         const int digits = 1 + static_cast<int>(random() % 9);
         uint64_t limit = 1;
         for (int d = 0; d < digits; ++d) limit *= 10;
-        std::string text = std::to_string(random() % limit);
-        const size_t decimals = random() % 11;
-        if (decimals > 0) {
-            if (text.size() <= decimals) text.insert(0, decimals + 1 - text.size(), '0');
-            text.insert(text.size() - decimals, ".");
-        }
-        if (random() % 2 == 0) text.insert(0, "-");
-        check(text);
+        const std::string whole = std::to_string(random() % limit);
+        const std::string number = WithPoint(whole, random() % 11);
+        check(random() % 2 == 0 ? "-" + number : number);
     }
     for (uint64_t m = (1u << 24) - 2000; m <= (1u << 24) + 2000; ++m) {
         const std::string digits = std::to_string(m);
-        for (const size_t decimals : {1, 7}) {
-            std::string text = digits;
-            text.insert(text.size() - decimals, ".");
-            check(text);
-        }
+        for (const size_t decimals : {1, 7}) check(WithPoint(digits, decimals));
         for (const char* exponent : {"e0", "e-1", "e-7", "e-8", "e-10", "e3", "e10"})
             check(digits + exponent);
     }

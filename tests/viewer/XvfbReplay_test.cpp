@@ -2,6 +2,8 @@
 // checked on the screen at known pixels, and the final requester "Fin" is answered with
 // a mouse click through the X display, as a user would.
 
+#include "tests/platform/Screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,12 +29,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using screenshot::Image;
+using screenshot::Rect;
+using screenshot::Rgb;
 
 // Bounds of every wait. The machine may be loaded; a wait ends early when its condition
-// holds.
+// holds. A window on the screen is drawn, and a click answered, within seconds.
 constexpr auto StartBound = std::chrono::seconds(60);
 constexpr auto ShowBound = std::chrono::seconds(60);
-constexpr auto EndBound = std::chrono::seconds(60);
+constexpr auto DrawBound = std::chrono::seconds(10);
+constexpr auto EndBound = std::chrono::seconds(20);
+constexpr auto ClickPeriod = std::chrono::seconds(5);
 constexpr auto PollPeriod = std::chrono::milliseconds(100);
 
 std::string ReadFile(const fs::path& path) {
@@ -44,59 +51,6 @@ std::string ReadFile(const fs::path& path) {
 
 bool Installed(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A screenshot as 8-bit RGB.
-struct Image {
-    int width = 0, height = 0;
-    std::string rgb;
-    struct Rgb {
-        int r, g, b;
-        bool operator==(const Rgb&) const = default;
-    };
-    Rgb At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return {-1, -1, -1};
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 3;
-        return {static_cast<unsigned char>(rgb[i]), static_cast<unsigned char>(rgb[i + 1]),
-                static_cast<unsigned char>(rgb[i + 2])};
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Image::Rgb& c) {
-    return out << "(" << c.r << "," << c.g << "," << c.b << ")";
-}
-
-// Reads a binary PPM (P6, maximum 255); comments ("#" to the line end) may stand between
-// the header fields, as xwd's conversion writes one.
-std::optional<Image> ParsePpm(const std::string& data) {
-    size_t at = 0;
-    auto field = [&]() -> std::string {
-        for (;;) {
-            while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-            if (at < data.size() && data[at] == '#') {
-                while (at < data.size() && data[at] != '\n') ++at;
-                continue;
-            }
-            break;
-        }
-        const size_t start = at;
-        while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-        return data.substr(start, at - start);
-    };
-    if (field() != "P6") return std::nullopt;
-    Image image;
-    try {
-        image.width = std::stoi(field());
-        image.height = std::stoi(field());
-        if (std::stoi(field()) != 255) return std::nullopt;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-    ++at; // The one blank after the maximum.
-    const size_t size = static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3;
-    if (image.width <= 0 || image.height <= 0 || data.size() < at + size) return std::nullopt;
-    image.rgb = data.substr(at, size);
-    return image;
 }
 
 // The printed result: the last frame holds one red and one blue puck, and the replay
@@ -115,14 +69,14 @@ bool IsResult(const std::string& out) {
            time.find('.', point + 1) == std::string::npos;
 }
 
-const Image::Rgb RedPixel{255, 0, 0}, BluePixel{0, 0, 255}, GreenPixel{0, 255, 0};
+const Rgb RedPixel{255, 0, 0}, BluePixel{0, 0, 255}, GreenPixel{0, 255, 0};
 
 // A piece of the field as the window shows it: the window's border is 5 pixels wide and
 // field y grows upwards.
 struct Probe {
     const char* what;
     float x, y; // Field units.
-    Image::Rgb colour;
+    Rgb colour;
 };
 int ScreenX(float x) {
     return 5 + static_cast<int>(x + 0.5f);
@@ -181,36 +135,6 @@ std::string Shell(const fs::path& dir, const std::string& command) {
         "timeout 30 sh -c '" + command + "' > '" + out.string() + "' 2>/dev/null < /dev/null";
     if (std::system(line.c_str()) == -1) return "";
     return ReadFile(out);
-}
-
-// The centre of the leftmost button of a requester: the first run of columns that hold
-// anything but the background in the lower half of its window.
-struct Button {
-    int x, y;
-};
-std::optional<Button> LeftmostButton(const Image& box) {
-    const Image::Rgb back = box.At(2, 2);
-    const int from = box.height / 2, to = box.height - 1;
-    auto marked = [&](int x) {
-        for (int y = from; y < to; ++y)
-            if (!(box.At(x, y) == back)) return true;
-        return false;
-    };
-    int left = 1;
-    while (left < box.width - 1 && !marked(left)) ++left;
-    int right = left;
-    while (right + 1 < box.width - 1 && marked(right + 1)) ++right;
-    int top = box.height, bottom = -1;
-    for (int x = left; x <= right; ++x) {
-        for (int y = from; y < to; ++y) {
-            if (box.At(x, y) == back) continue;
-            top = std::min(top, y);
-            bottom = std::max(bottom, y);
-        }
-    }
-    // A button is wider and taller than a few stray pixels.
-    if (right < left + 10 || bottom < top + 5) return std::nullopt;
-    return Button{(left + right) / 2, (top + bottom) / 2};
 }
 
 class XvfbReplayTest : public ::testing::Test {
@@ -339,14 +263,14 @@ class XvfbReplayTest : public ::testing::Test {
     }
 
     std::optional<Image> Screenshot(const std::string& what) {
-        return ParsePpm(X("xwd -silent " + what + " | convert xwd:- ppm:-"));
+        return screenshot::ParsePpm(X("xwd -silent " + what + " | convert xwd:- ppm:-"));
     }
 
     // The probes that the screen does not (yet) show as expected.
     static std::vector<std::string> Mismatches(const Image& screen) {
         std::vector<std::string> wrong;
         for (const Probe& p : Probes) {
-            const Image::Rgb seen = screen.At(ScreenX(p.x), ScreenY(p.y));
+            const Rgb seen = screen.At(ScreenX(p.x), ScreenY(p.y));
             if (!(seen == p.colour)) {
                 std::ostringstream text;
                 text << p.what << " at field (" << p.x << ", " << p.y << "): " << seen
@@ -394,25 +318,30 @@ TEST_F(XvfbReplayTest, ShowsTheLastFrameAndEndsWhenFinIsClicked) {
     ASSERT_EQ(waitpid(viewer_, &status, WNOHANG), 0) << "the viewer ended before Fin was answered";
     EXPECT_TRUE(IsResult(ReadFile(dir_ / "stdout"))) << ReadFile(dir_ / "stdout");
 
-    // The requester's buttons stand in its lower half, left to right: "Cont", "Halt",
-    // "Off". Find the leftmost by its pixels and click it: "Cont" ends the program
-    // normally ("Halt" would end it through the assertion "Ending").
-    std::optional<Button> button;
-    for (const auto deadline = Clock::now() + ShowBound; !button && Clock::now() < deadline;) {
-        if (std::optional<Image> box = Screenshot("-id " + fin)) button = LeftmostButton(*box);
-        if (!button) std::this_thread::sleep_for(PollPeriod);
+    // The requester's buttons stand left to right: "Cont", "Halt", "Off". Find them by
+    // their pixels, wherever the fonts put them, and click the leftmost: "Cont" ends the
+    // program normally ("Halt" would end it through the assertion "Ending").
+    std::vector<Rect> buttons;
+    for (const auto deadline = Clock::now() + DrawBound;
+         buttons.size() != 3 && Clock::now() < deadline;) {
+        if (std::optional<Image> box = Screenshot("-id " + fin))
+            buttons = screenshot::FindButtons(*box);
+        if (buttons.size() != 3) std::this_thread::sleep_for(PollPeriod);
     }
-    ASSERT_TRUE(button.has_value()) << "no button found in the requester";
+    ASSERT_EQ(buttons.size(), 3u) << "the requester's screenshot shows " << buttons.size()
+                                  << " buttons, not 3";
+    const Rect& cont = buttons.front();
 
     // A click lost on the way is repeated while the requester is still up.
     bool ended = false;
     for (const auto deadline = Clock::now() + EndBound; !ended && Clock::now() < deadline;) {
         if (X("xwininfo -root -tree").find("\"0   vantorscope DebugPause\"") != std::string::npos)
-            X("xdotool mousemove --window " + fin + " " + std::to_string(button->x) + " " +
-              std::to_string(button->y) + " click 1");
-        ended = WaitFor(viewer_, status, std::chrono::seconds(10));
+            X("xdotool mousemove --window " + fin + " " + std::to_string(cont.CentreX()) + " " +
+              std::to_string(cont.CentreY()) + " click 1");
+        ended = WaitFor(viewer_, status, ClickPeriod);
     }
-    ASSERT_TRUE(ended) << "the viewer did not end after the click";
+    ASSERT_TRUE(ended) << "the viewer did not end within 20 s of a click on Cont at ("
+                       << cont.CentreX() << ", " << cont.CentreY() << ")";
     viewer_ = 0;
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
     const std::string err = ReadFile(dir_ / "stderr");
