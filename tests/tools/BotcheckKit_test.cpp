@@ -417,9 +417,10 @@ TEST_P(BotcheckHostile, StatusTurnAndBoundedEnd) {
     Scratch scratch;
     ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
     const std::string json = scratch.dir() + "/verdict.json", pidFile = scratch.dir() + "/pid";
-    // Limits: start 1 s, answer 150 ms, grace 1 s, exit 1 s.
+    // Limits: start 1 s, answer 1 s, grace 3 s, exit 1 s. The answer limit leaves room for
+    // a loaded machine (the flood writes 2 MB first); the late player misses it by 400 ms.
     const Verdict run = Botcheck(scratch,
-                                 {"--turns", "3", "--limit-ms", "150", "--grace-ms", "1000",
+                                 {"--turns", "3", "--limit-ms", "1000", "--grace-ms", "3000",
                                   "--start-ms", "1000", "--exit-ms", "1000", "--json", json},
                                  {VANTOR_HOSTILE_PLAYER, h.mode, pidFile});
     EXPECT_EQ(run.status, h.status) << run.report << run.errors.substr(0, 2000);
@@ -455,7 +456,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Hostile{"never-open", 1, "did not connect", 0,
                 "player did not open its state pipe within 1000 ms"},
-        Hostile{"late", 1, "timed out", 2, "(answer after 3"},
+        Hostile{"late", 1, "timed out", 2, "(answer after 1"},
         Hostile{"garbage", 1, "invalid move", 1,
                 "\"hello?world\": character 1 ('h'): number 1 starts with a minus sign or a digit"},
         Hostile{"split", 0, "", 0, ""},

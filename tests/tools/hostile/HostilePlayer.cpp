@@ -2,7 +2,7 @@
 // Usage: hostile_player MODE PIDFILE -cp CMD -sp STATE. It writes its process id to PIDFILE
 // first, so that a test can make sure it did not outlive botcheck. MODE is one of:
 //   never-open  never opens its pipes
-//   late        answers turn 2 after 300 ms
+//   late        answers turn 2 after 1400 ms
 //   garbage     answers turn 1 with bytes that are no move
 //   split       writes every move in two parts with a 30 ms pause
 //   twice       answers turn 2 twice
@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
             if (mode == "hang-end") Sleep(30000);
             return 0;
         }
-        if (mode == "late" && turn == 2) Sleep(300);
+        if (mode == "late" && turn == 2) Sleep(1400);
         if (mode == "flood" && turn == 1) {
             std::string line(199, 'f');
             for (int i = 0; i < 10000; ++i) std::fprintf(stderr, "flood %d %s\n", i, line.c_str());
