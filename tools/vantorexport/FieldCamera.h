@@ -1,0 +1,24 @@
+#pragma once
+// The viewer's field renderer as a camera: draws a snapshot through VantorGraphics into
+// its drawing buffer, exactly as the viewer draws a frame, and takes the field's pixels
+// (the rectangle the viewer copies into the "Game" window) as an RGB picture through the
+// window's colour map. Needs the graphics modules and VantorGraphics started.
+
+#include "model/VantorSpecs.h"
+#include "platform/ColorMap.h"
+#include "tools/vantorexport/Picture.h"
+
+#include <array>
+
+namespace FieldCamera {
+
+// Opens the game screen (off-screen when the program forwent the display).
+void Start();
+
+// The snapshot as the window shows it.
+Picture::Image Take(const VantorSpecs::Snapshot& snapshot);
+
+// The 256 colours of the window's colour map, pen by pen.
+std::array<platform::Rgb, 256> Palette();
+
+} // namespace FieldCamera
