@@ -3,6 +3,8 @@
 #include "graphics/SimpleGraphics.h"
 #include "viewer/VantorGraphics.h"
 
+#include <algorithm>
+
 namespace FieldCamera {
 
 namespace {
@@ -27,10 +29,13 @@ void Start() {
     firstFrame = true;
 }
 
-std::array<platform::Rgb, 256> Palette() {
+std::vector<platform::Rgb> Palette() {
     const platform::ColorMap& map = Colours();
-    std::array<platform::Rgb, 256> colours{};
-    for (int pen = 0; pen < 256; ++pen) colours[static_cast<size_t>(pen)] = map.GetRGB(pen);
+    std::vector<platform::Rgb> colours;
+    for (uint32_t i = 0; i < SimpleGraphics::NumColors; ++i) {
+        const platform::Rgb c = map.GetRGB(SimpleGraphics::PCColor(i));
+        if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+    }
     return colours;
 }
 
@@ -43,7 +48,9 @@ Picture::Image Take(const VantorSpecs::Snapshot& snapshot) {
         SimpleGraphics::BufferedScreenOps::AccessHandle(VantorGraphics::GameScreen());
     const platform::Bitmap& bitmap = *port->GetBitMap();
     const SimpleGraphics::ScreenRect rect = VantorGraphics::FieldRect();
-    const std::array<platform::Rgb, 256> colours = Palette();
+    std::array<platform::Rgb, 256> colours{};
+    const platform::ColorMap& map = Colours();
+    for (int pen = 0; pen < 256; ++pen) colours[static_cast<size_t>(pen)] = map.GetRGB(pen);
     Picture::Image image(rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1, platform::Rgb{});
     for (int y = 0; y < image.height; ++y) {
         const platform::Pen* row = bitmap.Row(rect.y0 + y) + rect.x0;

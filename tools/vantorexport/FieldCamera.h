@@ -9,6 +9,7 @@
 #include "tools/vantorexport/Picture.h"
 
 #include <array>
+#include <vector>
 
 namespace FieldCamera {
 
@@ -18,7 +19,8 @@ void Start();
 // The snapshot as the window shows it.
 Picture::Image Take(const VantorSpecs::Snapshot& snapshot);
 
-// The 256 colours of the window's colour map, pen by pen.
-std::array<platform::Rgb, 256> Palette();
+// The colours the renderer draws with: those of the graphics library's colour table,
+// each once, in table order (at most SimpleGraphics::NumColors).
+std::vector<platform::Rgb> Palette();
 
 } // namespace FieldCamera

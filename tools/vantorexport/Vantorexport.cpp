@@ -150,7 +150,7 @@ int ExportGif(const Options& options, const std::vector<float>& times, long firs
     OutputFile::Pending pending;
     std::string error;
     if (!pending.Create(options.out, error)) return Fail(error);
-    const std::array<platform::Rgb, 256> palette = FieldCamera::Palette();
+    const std::vector<platform::Rgb> palette = FieldCamera::Palette();
     PaletteMapper mapper(palette);
     Frames frames(options.trace, options.scale);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
@@ -221,8 +221,9 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
 
 } // namespace
 
-PaletteMapper::PaletteMapper(const std::array<platform::Rgb, 256>& palette) : palette_(palette) {
-    for (int i = 255; i >= 0; --i) {
+PaletteMapper::PaletteMapper(const std::vector<platform::Rgb>& palette) : palette_(palette) {
+    if (palette_.size() > 256) palette_.resize(256);
+    for (int i = static_cast<int>(palette_.size()) - 1; i >= 0; --i) {
         const platform::Rgb c = palette_[static_cast<size_t>(i)];
         known_[(uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b] = static_cast<uint8_t>(i);
     }
@@ -233,7 +234,7 @@ uint8_t PaletteMapper::Nearest(uint32_t colour) const {
               b = static_cast<int>(colour & 0xFF);
     int best = 0;
     long bestDistance = -1;
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < static_cast<int>(palette_.size()); ++i) {
         const platform::Rgb c = palette_[static_cast<size_t>(i)];
         const long d = long{(c.r - r) * (c.r - r)} + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
         if (bestDistance < 0 || d < bestDistance) {
@@ -247,11 +248,18 @@ uint8_t PaletteMapper::Nearest(uint32_t colour) const {
 void PaletteMapper::Map(const Picture::Image& image, std::vector<uint8_t>& indices) {
     indices.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
     const uint8_t* p = image.rgb.data();
+    // Fields are mostly long runs of one colour: only a change of colour is looked up.
+    uint32_t lastColour = 0xFFFFFFFF;
+    uint8_t lastIndex = 0;
     for (size_t i = 0; i < indices.size(); ++i, p += 3) {
         const uint32_t colour = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-        auto found = known_.find(colour);
-        if (found == known_.end()) found = known_.emplace(colour, Nearest(colour)).first;
-        indices[i] = found->second;
+        if (colour != lastColour) {
+            auto found = known_.find(colour);
+            if (found == known_.end()) found = known_.emplace(colour, Nearest(colour)).first;
+            lastColour = colour;
+            lastIndex = found->second;
+        }
+        indices[i] = lastIndex;
     }
 }
 

@@ -18,16 +18,17 @@ namespace Vantorexport {
 // failed write, 2 a bad command line or no ffmpeg, 130 after a break).
 int Run();
 
-// Turns RGB pictures into indices of a fixed palette: a colour of the palette gets its
-// first entry, any other colour the nearest entry (no dithering). Remembers its answers.
+// Turns RGB pictures into indices of a fixed palette (at most 256 colours): a colour of
+// the palette gets its first entry, any other colour the nearest entry (no dithering).
+// Remembers its answers.
 class PaletteMapper {
   public:
-    explicit PaletteMapper(const std::array<platform::Rgb, 256>& palette);
+    explicit PaletteMapper(const std::vector<platform::Rgb>& palette);
     void Map(const Picture::Image& image, std::vector<uint8_t>& indices);
 
   private:
     uint8_t Nearest(uint32_t colour) const;
-    std::array<platform::Rgb, 256> palette_;
+    std::vector<platform::Rgb> palette_;
     std::unordered_map<uint32_t, uint8_t> known_;
 };
 
