@@ -3,7 +3,7 @@
 # the component "desktop".
 include(GNUInstallDirs)
 
-foreach(program vantorscope idlebot dicebot)
+foreach(program vantorscope idlebot dicebot vantorexport)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
   endif()

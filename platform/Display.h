@@ -15,6 +15,11 @@ namespace platform {
 // first call tries (once for the program's life); later calls give the same answer.
 bool DisplayAvailable();
 
+// For programs that work without a display whatever the session offers (batch exports):
+// from now on DisplayAvailable reports false, so windows stay off-screen and no message
+// box opens. Call it before the first window.
+void ForgoDisplay();
+
 // Stops SDL's video subsystem if it was started; DisplayAvailable then reports false.
 void ShutdownDisplay();
 

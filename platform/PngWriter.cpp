@@ -54,22 +54,12 @@ bool WriteRows(FILE* file, png_bytep* rows, int width, int height, PngFailure& f
 
 } // namespace
 
-std::string SavePng(const Bitmap& bitmap, const ColorMap& colors, const std::string& path) {
-    const int width = bitmap.Width();
-    const int height = bitmap.Height();
-    std::vector<png_byte> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+std::string SavePngRgb(const uint8_t* rgb, int width, int height, const std::string& path) {
+    if (width < 1 || height < 1) return "SavePng: no picture for " + path;
+    const size_t stride = static_cast<size_t>(width) * 3;
     std::vector<png_bytep> rows(static_cast<size_t>(height));
-    for (int y = 0; y < height; ++y) {
-        png_byte* out = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-        rows[static_cast<size_t>(y)] = out;
-        const Pen* in = bitmap.Row(y);
-        for (int x = 0; x < width; ++x) {
-            const Rgb c = colors.GetRGB(in[x]);
-            *out++ = c.r;
-            *out++ = c.g;
-            *out++ = c.b;
-        }
-    }
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<size_t>(y)] = const_cast<png_bytep>(rgb + static_cast<size_t>(y) * stride);
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return "SavePng: unable to open " + path + ": " + std::strerror(errno);
     PngFailure failure;
@@ -78,6 +68,23 @@ std::string SavePng(const Bitmap& bitmap, const ColorMap& colors, const std::str
     if (!written) return "SavePng: unable to write " + path + ": " + failure.message;
     if (!closed) return "SavePng: unable to write " + path + ": " + std::strerror(errno);
     return "";
+}
+
+std::string SavePng(const Bitmap& bitmap, const ColorMap& colors, const std::string& path) {
+    const int width = bitmap.Width();
+    const int height = bitmap.Height();
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    uint8_t* out = pixels.data();
+    for (int y = 0; y < height; ++y) {
+        const Pen* in = bitmap.Row(y);
+        for (int x = 0; x < width; ++x) {
+            const Rgb c = colors.GetRGB(in[x]);
+            *out++ = c.r;
+            *out++ = c.g;
+            *out++ = c.b;
+        }
+    }
+    return SavePngRgb(pixels.data(), width, height, path);
 }
 
 std::string SavePng(const RasterPort& port, const ColorMap& colors, const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace platform {
 
@@ -29,6 +30,10 @@ std::string_view ProgramName() {
 std::span<char* const> Arguments() {
     if (argCount <= 1 || argVector == nullptr) return {};
     return {argVector + 1, static_cast<size_t>(argCount - 1)};
+}
+
+bool ErrorOutputIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
 }
 
 } // namespace platform

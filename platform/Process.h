@@ -15,6 +15,9 @@ std::string_view ProgramName();
 // The arguments after the program name, in order.
 std::span<char* const> Arguments();
 
+// Whether the error output is a terminal (progress lines are only for people).
+bool ErrorOutputIsTerminal();
+
 // Thrown to end the program early with an exit status (for example after "--help");
 // the lifecycle catches it so that the termination steps still run.
 struct ProgramExit {

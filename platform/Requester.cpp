@@ -15,6 +15,8 @@ namespace platform {
 namespace {
 
 std::mutex requesterLock;
+// Set by AnswerRequestersAlone: no box, no prompt.
+bool alone = false;
 
 struct Script {
     bool read = false;
@@ -132,12 +134,21 @@ size_t ShowRequester(std::string_view title, std::string_view text,
         WriteLine(title, text, buttons, chosen);
         return chosen;
     }
+    if (alone) {
+        WriteLine(title, text, buttons, rightmost);
+        return rightmost;
+    }
     // Windows show their latest drawing while the box waits for the user.
     RefreshWindows();
     if (std::optional<size_t> chosen = ShowDisplayMessageBox(title, text, buttons)) return *chosen;
     if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) return AskTerminal(title, text, buttons);
     WriteLine(title, text, buttons, rightmost);
     return rightmost;
+}
+
+void AnswerRequestersAlone() {
+    std::lock_guard guard(requesterLock);
+    alone = true;
 }
 
 void ResetScriptedAnswers() {

@@ -25,6 +25,10 @@ namespace platform {
 size_t ShowRequester(std::string_view title, std::string_view text,
                      std::span<const std::string> buttons);
 
+// For batch programs: from now on requesters that VANTOR_ANSWERS does not answer never
+// wait for a person; they take step 4 at once (the line and the rightmost button).
+void AnswerRequestersAlone();
+
 // Reads VANTOR_ANSWERS again and starts from its first label (the variable is otherwise
 // read at the first requester).
 void ResetScriptedAnswers();

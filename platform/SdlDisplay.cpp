@@ -33,6 +33,13 @@ bool DisplayAvailable() {
     return available;
 }
 
+void ForgoDisplay() {
+    std::lock_guard guard(displayLock);
+    if (available) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    tried = true;
+    available = false;
+}
+
 void ShutdownDisplay() {
     std::lock_guard guard(displayLock);
     if (available) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -117,6 +117,12 @@ void DrawSleds(const VantorSpecs::Sleds& sleds) {
     for (int i = 0; i < VantorSpecs::NumSleds; ++i) DrawSled(i, sleds);
 }
 
+void DrawSnapshot(const VantorSpecs::Snapshot& snapshot) {
+    DrawBumpers(snapshot.bumpers);
+    DrawPucks(snapshot.pucks);
+    DrawSleds(snapshot.sleds);
+}
+
 void SwapDrawingBuffers() {
     activeBuffer = (activeBuffer + 1) % 2;
     BufferedScreenOps::SetActive(screen, activeBuffer);
@@ -126,6 +132,10 @@ void SwapDrawingBuffers() {
 
 void ShowNextFrame() {
     BufferedScreenOps::UpdScreen(screen, activeBuffer, &updateRect);
+}
+
+ScreenRect FieldRect() {
+    return updateRect;
 }
 
 Obj::Object GameScreen() {

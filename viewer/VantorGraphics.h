@@ -38,11 +38,16 @@ void DrawBumper(int i, const VantorSpecs::Bumpers& bumpers);
 void DrawBumpers(const VantorSpecs::Bumpers& bumpers);
 void DrawSled(int i, const VantorSpecs::Sleds& sleds);
 void DrawSleds(const VantorSpecs::Sleds& sleds);
+// A whole snapshot into the drawing buffer: bumpers, then pucks, then sleds, so that
+// sleds and their trails lie on top. The viewer and the exporter both draw through it.
+void DrawSnapshot(const VantorSpecs::Snapshot& snapshot);
 
 // Makes the other buffer the drawing buffer and clears the field in it.
 void SwapDrawingBuffers();
 // Copies the field of the drawing buffer to the window (after the vertical blank).
 void ShowNextFrame();
+// The rectangle of buffer pixels that ShowNextFrame copies (window positions, y down).
+SimpleGraphics::ScreenRect FieldRect();
 
 // The buffered screen, none before InitGameScreen; for tests and benchmarks that look
 // at the buffers.

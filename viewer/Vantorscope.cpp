@@ -71,9 +71,7 @@ bool ReadSnapshot() {
 }
 
 void DrawSnapshot() {
-    VantorGraphics::DrawBumpers(snapshot.bumpers);
-    VantorGraphics::DrawPucks(snapshot.pucks);
-    VantorGraphics::DrawSleds(snapshot.sleds);
+    VantorGraphics::DrawSnapshot(snapshot);
 }
 
 SysTime Now() {

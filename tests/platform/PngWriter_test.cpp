@@ -64,4 +64,35 @@ TEST(PngWriter, FailuresAreReported) {
     }
 }
 
+TEST(PngWriter, RgbPicturesAreWrittenAsTheyAreAndAlikeEveryTime) {
+    const std::vector<uint8_t> rgb = {1, 2, 3, 250, 251, 252, 0, 0, 0,
+                                      9, 8, 7, 100, 0,   200, 7, 7, 7};
+    const std::string first = TempPath("rgb1");
+    const std::string second = TempPath("rgb2");
+    ASSERT_EQ(SavePngRgb(rgb.data(), 3, 2, first), "");
+    ASSERT_EQ(SavePngRgb(rgb.data(), 3, 2, second), "");
+    int width = 0, height = 0;
+    EXPECT_EQ(ReadRgb(first, width, height), rgb);
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    auto bytes = [](const std::string& path) {
+        std::vector<char> data;
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                data.insert(data.end(), buffer, buffer + n);
+            std::fclose(f);
+        }
+        return data;
+    };
+    EXPECT_FALSE(bytes(first).empty());
+    EXPECT_EQ(bytes(first), bytes(second));
+    std::remove(first.c_str());
+    std::remove(second.c_str());
+    EXPECT_NE(SavePngRgb(rgb.data(), 0, 2, first), "");
+    EXPECT_NE(SavePngRgb(rgb.data(), 3, 2, "/proc/no/such.png").find("/proc/no/such.png"),
+              std::string::npos);
+}
+
 } // namespace

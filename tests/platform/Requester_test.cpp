@@ -49,8 +49,9 @@ TEST(Requester, ScriptedAnswers) {
 
 // Runs a requester in a child whose standard input is `stdinFile` (a terminal when
 // null) and whose environment names no display; exits with the chosen index.
-void RequesterInChild(bool terminal, const char* typed) {
+void RequesterInChild(bool terminal, const char* typed, bool alone = false) {
     Script(nullptr);
+    if (alone) platform::AnswerRequestersAlone();
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     if (terminal) {
@@ -77,6 +78,13 @@ TEST(RequesterDeathTest, ATerminalIsAsked) {
     EXPECT_EXIT(RequesterInChild(true, "cont\n"), testing::ExitedWithCode(0), "");
     EXPECT_EXIT(RequesterInChild(true, "7\nx\n3\n"), testing::ExitedWithCode(2), "");
     EXPECT_EXIT(RequesterInChild(true, "\x04"), testing::ExitedWithCode(2), "");
+}
+
+TEST(RequesterDeathTest, ABatchProgramsRequesterAsksNobody) {
+    // Even with a terminal on which "1" is typed, the answer is the rightmost at once.
+    EXPECT_EXIT(RequesterInChild(true, "1\n", true), testing::ExitedWithCode(2), "");
+    EXPECT_EXIT(RequesterInChild(false, "", true), testing::ExitedWithCode(2),
+                "^\\[Assertion Vantorscope\\] a b \\[Cont\\|Halt\\|Off\\] -> Off\n$");
 }
 
 TEST(RequesterDeathTest, ALongTypedLineIsOneAnswer) {

@@ -1,0 +1,596 @@
+// vantorexport: its schedules, options and pictures in-process, and the program against
+// the viewer's own frames (drawn here the way the viewer draws them), for every kind of
+// output and every refusal.
+
+#include "graphics/Screen.h"
+#include "model/TraceFileIO.h"
+#include "platform/ProgramPipe.h"
+#include "support/DynStr.h"
+#include "tests/graphics/GraphicsFixture.h"
+#include "tools/vantorexport/ExportOptions.h"
+#include "tools/vantorexport/Picture.h"
+#include "tools/vantorexport/Schedule.h"
+#include "tools/vantorexport/Vantorexport.h"
+#include "viewer/VantorGraphics.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Picture::Image;
+
+const std::string Bin = VANTOR_BIN_DIR;
+const std::string Tiny = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/tiny.trace";
+const std::string Demo = std::string(VANTOR_SOURCE_DIR) + "/samples/demo.trace";
+const std::vector<float> TinyTimes = {0, 500, 1000, 1500, 2000};
+
+// ---- Schedules ----
+
+TEST(VantorexportSchedule, AtPicksTheLastSnapshotAtOrBefore) {
+    struct Case {
+        double seconds;
+        std::optional<long> index;
+    };
+    const Case cases[] = {{0.0, 0},    {0.4999, 0}, {0.5, 1}, {0.5001, 1},
+                          {1.9999, 3}, {2.0, 4},    {99.0, 4}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Schedule::SnapshotAt(TinyTimes, c.seconds), c.index) << c.seconds;
+    const std::vector<float> late = {33.33f, 66.67f};
+    EXPECT_EQ(Schedule::SnapshotAt(late, 0.03), std::nullopt);
+    EXPECT_EQ(Schedule::SnapshotAt(late, 0.03333), 0) << "the time as the trace writes it";
+    EXPECT_EQ(Schedule::SnapshotAt(late, 0.06667), 1);
+}
+
+TEST(VantorexportSchedule, RangesIncludeBothEnds) {
+    struct Case {
+        std::optional<double> from, to;
+        bool any;
+        long first, last;
+    };
+    const Case cases[] = {
+        {{}, {}, true, 0, 4},        {0.5, 1.5, true, 1, 3}, {0.51, 1.49, true, 2, 2},
+        {0.51, 0.99, false, -1, -1}, {2.0, {}, true, 4, 4},  {2.01, {}, false, -1, -1},
+    };
+    for (const Case& c : cases) {
+        long first = 0, last = 0;
+        EXPECT_EQ(Schedule::Range(TinyTimes, c.from, c.to, first, last), c.any);
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(last, c.last);
+    }
+}
+
+TEST(VantorexportSchedule, GifDelaysFollowTheRecordedTimesAndSpeed) {
+    struct Case {
+        std::vector<float> times;
+        double speed;
+        std::vector<long> indices;
+        std::vector<int> delays;
+    };
+    const Case cases[] = {
+        {TinyTimes, 1.0, {0, 1, 2, 3, 4}, {50, 50, 50, 50, 50}},
+        {TinyTimes, 2.0, {0, 1, 2, 3, 4}, {25, 25, 25, 25, 25}},
+        // 1/30 s apart: 3.33 hundredths, rounded on the running total.
+        {{0, 33.33f, 66.67f, 100}, 1.0, {0, 1, 2, 3}, {3, 4, 3, 3}},
+        // Too close at this speed: snapshots under 2 hundredths after the last shown go.
+        {{0, 10, 20, 30, 40}, 1.0, {0, 2, 4}, {2, 2, 2}},
+        {{0}, 1.0, {0}, {2}},
+    };
+    for (const Case& c : cases) {
+        const auto frames =
+            Schedule::GifFrames(c.times, 0, static_cast<long>(c.times.size()) - 1, c.speed);
+        std::vector<long> indices;
+        std::vector<int> delays;
+        for (const auto& f : frames) {
+            indices.push_back(f.index);
+            delays.push_back(f.delay);
+        }
+        EXPECT_EQ(indices, c.indices);
+        EXPECT_EQ(delays, c.delays);
+    }
+}
+
+TEST(VantorexportSchedule, VideoSamplesTheMatchAtTheFrameRate) {
+    struct Case {
+        long first, last;
+        int fps;
+        double speed;
+        std::vector<long> frames;
+    };
+    const Case cases[] = {
+        {0, 4, 2, 1.0, {0, 1, 2, 3, 4}}, {0, 4, 4, 1.0, {0, 0, 1, 1, 2, 2, 3, 3, 4}},
+        {0, 4, 2, 2.0, {0, 2, 4}},       {0, 4, 1, 2.0, {0, 4}},
+        {1, 2, 2, 1.0, {1, 2}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Schedule::VideoFrames(TinyTimes, c.first, c.last, c.fps, c.speed), c.frames);
+}
+
+TEST(VantorexportSchedule, SheetPicksAreEvenlySpacedWithBothEnds) {
+    EXPECT_EQ(Schedule::SheetPicks(0, 4, 4), (std::vector<long>{0, 1, 3, 4}));
+    EXPECT_EQ(Schedule::SheetPicks(0, 749, 3), (std::vector<long>{0, 375, 749}));
+    EXPECT_EQ(Schedule::SheetPicks(2, 3, 4), (std::vector<long>{2, 3}));
+    EXPECT_EQ(Schedule::SheetPicks(0, 9, 1), (std::vector<long>{9}));
+}
+
+// ---- Options ----
+
+struct ParseCase {
+    std::vector<std::string> args;
+    std::string error; // empty: accepted
+};
+
+std::string ParseError(const std::vector<std::string>& args, ExportOptions::Options& options) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    std::string error;
+    if (ExportOptions::Parse(argv, options, error)) return "";
+    EXPECT_FALSE(error.empty());
+    return error;
+}
+
+TEST(VantorexportOptions, RefusesWhatItCannotUse) {
+    const ParseCase cases[] = {
+        {{"t", "o.png"}, ""},
+        {{"t", "o.PNG", "-frame", "3"}, ""},
+        {{"t", "o%05d.png", "-From", "1", "-To", "2"}, ""},
+        {{"t", "o.png", "-Sheet", "4x3", "-Scale", "0.25"}, ""},
+        {{"t", "o.gif", "-Speed", "2"}, ""},
+        {{"t", "o.webm", "-Fps", "60"}, ""},
+        {{"t"}, "a trace file and an output file are needed"},
+        {{"t", "o.bmp"}, "unknown kind of output \".bmp\""},
+        {{"t", "o"}, "unknown kind of output"},
+        {{"t", "o.png", "-Scale", "5"}, "-Scale wants a factor from 0.25 to 4"},
+        {{"t", "o.png", "-Scale", "0.2"}, "-Scale wants a factor from 0.25 to 4"},
+        {{"t", "o.png", "-Frame", "-1"}, "-Frame wants a snapshot number"},
+        {{"t", "o.png", "-At", "x"}, "-At wants seconds"},
+        {{"t", "o.png", "-At", "1", "-Frame", "2"}, "give -At or -Frame, not both"},
+        {{"t", "o.gif", "-At", "1"}, "-At and -Frame choose a single PNG frame"},
+        {{"t", "o.png", "-From", "1"}, "-From and -To choose a range"},
+        {{"t", "o.gif", "-From", "2", "-To", "1"}, "-From is after -To"},
+        {{"t", "o.gif", "-Sheet", "2x2"}, "-Sheet writes a PNG"},
+        {{"t", "o%d.png", "-Sheet", "2x2"}, "-Sheet makes one picture"},
+        {{"t", "o.png", "-Sheet", "2by2"}, "-Sheet wants COLSxROWS"},
+        {{"t", "o.png", "-Speed", "2"}, "-Speed applies to .gif and videos only"},
+        {{"t", "o.gif", "-Fps", "2"}, "-Fps applies to .mp4 and .webm only"},
+        {{"t", "o%s.png"}, "may hold only %d or %0Nd"},
+        {{"t", "o%d%d.png"}, "more than one number field"},
+        {{"t", "o%d.gif"}, "for PNG sequences only"},
+        {{"t", "o.png", "-Bogus"}, "unknown option -Bogus"},
+        {{"t", "o.png", "-At"}, "-At needs a value"},
+        {{"t", "o.png", "extra"}, "one trace and one output only"},
+    };
+    for (const ParseCase& c : cases) {
+        ExportOptions::Options options;
+        const std::string error = ParseError(c.args, options);
+        if (c.error.empty())
+            EXPECT_EQ(error, "") << c.args[1];
+        else
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+TEST(VantorexportOptions, NumberFieldsAreFilledIn) {
+    EXPECT_EQ(ExportOptions::NumberedName("f%d.png", 7), "f7.png");
+    EXPECT_EQ(ExportOptions::NumberedName("a/f%05d.png", 42), "a/f00042.png");
+    EXPECT_EQ(ExportOptions::NumberedName("%03d-x.png", 1234), "1234-x.png");
+}
+
+// ---- Pictures ----
+
+Image Pixels(int w, int h, std::vector<uint8_t> grey) {
+    Image image(w, h, platform::Rgb{});
+    for (size_t i = 0; i < grey.size(); ++i)
+        image.rgb[i * 3] = image.rgb[i * 3 + 1] = image.rgb[i * 3 + 2] = grey[i];
+    return image;
+}
+
+std::vector<uint8_t> Greys(const Image& image) {
+    std::vector<uint8_t> out;
+    for (size_t i = 0; i < image.rgb.size(); i += 3) out.push_back(image.rgb[i]);
+    return out;
+}
+
+TEST(VantorexportPicture, ScalesByNearestUpAndByBoxDown) {
+    struct Case {
+        double factor;
+        int width, height;
+        std::vector<uint8_t> greys;
+    };
+    const Image source = Pixels(4, 2, {0, 10, 100, 200, 20, 30, 50, 51});
+    const Case cases[] = {
+        {1.0, 4, 2, {0, 10, 100, 200, 20, 30, 50, 51}},
+        {2.0, 8, 4, {0,  0,  10, 10, 100, 100, 200, 200, 0,  0,  10, 10, 100, 100, 200, 200,
+                     20, 20, 30, 30, 50,  50,  51,  51,  20, 20, 30, 30, 50,  50,  51,  51}},
+        // 2 by 2 boxes, rounded means: (0+10+20+30)/4 = 15, (100+200+50+51)/4 = 100.25.
+        {0.5, 2, 1, {15, 100}},
+        {0.25, 1, 1, {58}},
+    };
+    for (const Case& c : cases) {
+        const Image out = Picture::Scale(source, c.factor);
+        EXPECT_EQ(out.width, c.width) << c.factor;
+        EXPECT_EQ(out.height, c.height) << c.factor;
+        EXPECT_EQ(Greys(out), c.greys) << c.factor;
+    }
+    EXPECT_EQ(Picture::ScaledLength(801, 0.25), 200);
+    EXPECT_EQ(Picture::ScaledLength(801, 4.0), 3204);
+}
+
+// ---- The program ----
+
+struct Decoded {
+    std::string error;
+    Image image;
+};
+
+Decoded ReadPng(const std::string& path) {
+    Decoded d;
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        d.error = path + ": " + png.message;
+        return d;
+    }
+    png.format = PNG_FORMAT_RGB;
+    d.image = Image(static_cast<int>(png.width), static_cast<int>(png.height), platform::Rgb{});
+    if (png_image_finish_read(&png, nullptr, d.image.rgb.data(), 0, nullptr) == 0)
+        d.error = path + ": " + png.message;
+    return d;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The number of pixels that differ, or -1 when the sizes differ.
+long Differences(const Image& a, const Image& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    long n = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3)
+        if (a.rgb[i] != b.rgb[i] || a.rgb[i + 1] != b.rgb[i + 1] || a.rgb[i + 2] != b.rgb[i + 2])
+            ++n;
+    return n;
+}
+
+class VantorexportProgram : public graphics_test::GraphicsTest {
+  protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        TraceFileIO::Init();
+        VantorGraphics::Init();
+        dir = ::testing::TempDir() + "vantorexport_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        dir += "/";
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        VantorGraphics::Term();
+        TraceFileIO::Term();
+        GraphicsTest::TearDown();
+    }
+
+    // Runs vantorexport with `args`; the exit status, the error output in `err`.
+    int Run(const std::string& args, std::string& err, const std::string& env = "") {
+        const std::string errFile = dir + "../vantorexport_err_" + std::to_string(::getpid());
+        const std::string cmd =
+            env + " " + Bin + "/vantorexport " + args + " >/dev/null 2>" + errFile;
+        const int status = std::system(cmd.c_str());
+        err = ReadAll(errFile);
+        std::remove(errFile.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // What the viewer's "Game" window shows for each snapshot of the trace: the viewer's
+    // own steps (first frame into the cleared buffer, then swap, draw, show), read back
+    // from the window's bitmap over the field it copies.
+    static std::vector<Image> ViewerFrames(const std::string& path) {
+        DynStr name;
+        DynStr3::dStrInE(path, name);
+        TraceFileIO::OpenInFile(name);
+        dStrDispose(name);
+        VantorGraphics::InitGameScreen();
+        const SimpleGraphics::ScreenPriv* priv = SimpleGraphics::ScreenPrivate(
+            Obj::oo(VantorGraphics::GameScreen(), SimpleGraphics::ScreenClass()));
+        std::vector<Image> frames;
+        VantorSpecs::Snapshot s;
+        while (TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds)) {
+            if (!frames.empty()) VantorGraphics::SwapDrawingBuffers();
+            VantorGraphics::DrawSnapshot(s);
+            VantorGraphics::ShowNextFrame();
+            const platform::Bitmap& bitmap = priv->window->GetBitMap();
+            const platform::ColorMap& colours = priv->window->GetColorMap();
+            const SimpleGraphics::ScreenRect r = VantorGraphics::FieldRect();
+            Image image(r.x1 - r.x0 + 1, r.y1 - r.y0 + 1, platform::Rgb{});
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x) {
+                    const platform::Rgb c = colours.GetRGB(bitmap.Row(r.y0 + y)[r.x0 + x]);
+                    uint8_t* p = image.At(x, y);
+                    p[0] = c.r;
+                    p[1] = c.g;
+                    p[2] = c.b;
+                }
+            frames.push_back(image);
+        }
+        TraceFileIO::CloseInFile();
+        return frames;
+    }
+
+    std::vector<std::string> Listing() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir;
+};
+
+TEST_F(VantorexportProgram, EveryExportedFrameIsTheViewersFrame) {
+    const std::vector<Image> viewer = ViewerFrames(Tiny);
+    ASSERT_EQ(viewer.size(), 5u);
+    ASSERT_NE(Differences(viewer[0], viewer[4]), 0) << "the trace must change over time";
+    std::string err;
+    // Single frames, each exported on its own (the default is the last snapshot).
+    for (long i = 0; i < 5; ++i) {
+        const std::string out = dir + "frame" + std::to_string(i) + ".png";
+        ASSERT_EQ(Run(Tiny + " " + out + " -Frame " + std::to_string(i), err), 0) << err;
+        const Decoded png = ReadPng(out);
+        ASSERT_EQ(png.error, "");
+        EXPECT_EQ(Differences(png.image, viewer[static_cast<size_t>(i)]), 0) << "frame " << i;
+    }
+    ASSERT_EQ(Run(Tiny + " " + dir + "last.png", err), 0) << err;
+    EXPECT_EQ(Differences(ReadPng(dir + "last.png").image, viewer[4]), 0);
+    // A sequence, numbered by snapshot.
+    ASSERT_EQ(Run(Tiny + " " + dir + "seq%03d.png -From 0.5 -To 1.5", err), 0) << err;
+    for (long i = 1; i <= 3; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "seq%03ld.png", i);
+        EXPECT_EQ(Differences(ReadPng(dir + name).image, viewer[static_cast<size_t>(i)]), 0)
+            << name;
+    }
+    EXPECT_FALSE(fs::exists(dir + "seq000.png"));
+    EXPECT_FALSE(fs::exists(dir + "seq004.png"));
+}
+
+TEST_F(VantorexportProgram, AtChoosesTheSnapshotAtOrBeforeTheTime) {
+    const std::vector<Image> viewer = ViewerFrames(Tiny);
+    struct Case {
+        const char* at;
+        size_t frame;
+    };
+    const Case cases[] = {{"0.4999", 0}, {"0.5", 1}, {"0.5001", 1}, {"1.9", 3}, {"60", 4}};
+    std::string err;
+    for (const Case& c : cases) {
+        const std::string out = dir + "at.png";
+        ASSERT_EQ(Run(Tiny + " " + out + " -At " + c.at, err), 0) << err;
+        EXPECT_EQ(Differences(ReadPng(out).image, viewer[c.frame]), 0) << "-At " << c.at;
+    }
+}
+
+TEST_F(VantorexportProgram, ScaledFramesAreTheViewersFrameScaled) {
+    const std::vector<Image> viewer = ViewerFrames(Tiny);
+    std::string err;
+    for (const char* factor : {"0.25", "0.5", "2"}) {
+        const std::string out = dir + "scaled.png";
+        ASSERT_EQ(Run(Tiny + " " + out + " -Frame 2 -Scale " + factor, err), 0) << err;
+        const Image expected = Picture::Scale(viewer[2], std::atof(factor));
+        EXPECT_EQ(Differences(ReadPng(out).image, expected), 0) << "-Scale " << factor;
+    }
+}
+
+TEST_F(VantorexportProgram, SameInputGivesTheSameBytes) {
+    std::string err;
+    for (const char* kind :
+         {"a.png -Frame 3", "b.gif", "c.png -Sheet 2x2 -Scale 0.25", "d.gif -Scale 0.5"}) {
+        const std::string name = std::string(kind).substr(0, 5);
+        ASSERT_EQ(Run(Tiny + " " + dir + kind, err), 0) << err;
+        const std::string first = ReadAll(dir + name);
+        ASSERT_FALSE(first.empty());
+        ASSERT_EQ(Run(Tiny + " " + dir + kind, err), 0) << err;
+        EXPECT_TRUE(first == ReadAll(dir + name)) << kind;
+    }
+}
+
+TEST_F(VantorexportProgram, GifFramesAreTheViewersFramesWithTheirTimes) {
+    const std::vector<Image> viewer = ViewerFrames(Tiny);
+    std::string err;
+    const std::string out = dir + "clip.gif";
+    ASSERT_EQ(Run(Tiny + " " + out + " -From 0.5 -To 1.5 -Speed 2", err), 0) << err;
+    int code = 0;
+    GifFileType* gif = DGifOpenFileName(out.c_str(), &code);
+    ASSERT_NE(gif, nullptr) << GifErrorString(code);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+    ASSERT_EQ(gif->ImageCount, 3);
+    ASSERT_NE(gif->SColorMap, nullptr) << "one global palette";
+    EXPECT_EQ(gif->SWidth, 801);
+    for (int k = 0; k < 3; ++k) {
+        const SavedImage& frame = gif->SavedImages[k];
+        EXPECT_EQ(frame.ImageDesc.ColorMap, nullptr) << "no local palette";
+        Image image(gif->SWidth, gif->SHeight, platform::Rgb{});
+        for (size_t i = 0; i < static_cast<size_t>(gif->SWidth) * gif->SHeight; ++i) {
+            const GifColorType c = gif->SColorMap->Colors[frame.RasterBits[i]];
+            image.rgb[i * 3] = c.Red;
+            image.rgb[i * 3 + 1] = c.Green;
+            image.rgb[i * 3 + 2] = c.Blue;
+        }
+        EXPECT_EQ(Differences(image, viewer[static_cast<size_t>(k) + 1]), 0) << "frame " << k;
+        GraphicsControlBlock control{};
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &control), GIF_OK);
+        EXPECT_EQ(control.DelayTime, 25) << "half a second at speed 2";
+    }
+    DGifCloseFile(gif, &code);
+    EXPECT_NE(ReadAll(out).find("NETSCAPE2.0"), std::string::npos) << "the GIF loops";
+}
+
+TEST_F(VantorexportProgram, SheetShowsEvenlySpacedFramesWithCaptions) {
+    const std::vector<Image> viewer = ViewerFrames(Tiny);
+    std::string err;
+    const std::string out = dir + "sheet.png";
+    ASSERT_EQ(Run(Tiny + " " + out + " -Sheet 2x2 -Scale 0.5", err), 0) << err;
+    const Decoded sheet = ReadPng(out);
+    ASSERT_EQ(sheet.error, "");
+    const int cell = 401, gap = Vantorexport::SheetGap, caption = Vantorexport::CaptionHeight;
+    ASSERT_EQ(sheet.image.width, 2 * cell + 3 * gap);
+    ASSERT_EQ(sheet.image.height, 2 * (cell + caption) + 3 * gap);
+    const size_t picks[] = {0, 1, 3, 4};
+    for (int k = 0; k < 4; ++k) {
+        const int x = gap + (k % 2) * (cell + gap);
+        const int y = gap + (k / 2) * (cell + caption + gap);
+        Image part(cell, cell, platform::Rgb{});
+        for (int row = 0; row < cell; ++row)
+            std::memcpy(part.At(0, row), sheet.image.At(x, y + row), static_cast<size_t>(cell) * 3);
+        EXPECT_EQ(Differences(part, Picture::Scale(viewer[picks[k]], 0.5)), 0) << "cell " << k;
+        // The caption band holds the time in black ink on the sheet's grey.
+        Image band(cell, caption, platform::Rgb{0xAA, 0xAA, 0xAA});
+        Picture::Caption(band, 1, 2, Vantorexport::CellCaption(TinyTimes[picks[k]], picks[k]),
+                         platform::Rgb{});
+        Image written(cell, caption, platform::Rgb{});
+        for (int row = 0; row < caption; ++row)
+            std::memcpy(written.At(0, row), sheet.image.At(x, y + cell + row),
+                        static_cast<size_t>(cell) * 3);
+        EXPECT_EQ(Differences(written, band), 0) << "caption " << k;
+        EXPECT_GT(Differences(band, Image(cell, caption, platform::Rgb{0xAA, 0xAA, 0xAA})), 20)
+            << "the caption has ink";
+    }
+}
+
+TEST_F(VantorexportProgram, BadInputGetsAMessageAndLeavesNoFile) {
+    // A trace whose third snapshot (number 2) has a broken puck count.
+    std::string text = ReadAll(Tiny);
+    size_t at = text.find("snapshot  1000.00");
+    ASSERT_NE(at, std::string::npos);
+    at = text.find('\n', at) + 1;
+    text.replace(at, text.find('\n', at) - at, "many");
+    std::ofstream(dir + "bad.trace") << text;
+    std::ofstream(dir + "empty.trace") << "# nothing\n";
+    struct Case {
+        std::string args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir + "bad.trace " + dir + "o.png", 1, "refused snapshot 2 (counted from 0)"},
+        {dir + "bad.trace " + dir + "o.gif", 1, "TraceFileIO: ReadPucks() FAILED"},
+        {dir + "missing.trace " + dir + "o.png", 1, "cannot open the trace"},
+        {dir + "empty.trace " + dir + "o.png", 1, "holds no snapshot"},
+        {Tiny + " " + dir + "o.gif -From 0.6 -To 0.9", 1,
+         "no snapshot between 0.600 s and 0.900 s"},
+        {Tiny + " " + dir + "o.bmp", 2, "unknown kind of output \".bmp\""},
+        {Tiny + " " + dir + "nofolder/o.png", 1, "cannot write in the folder"},
+        {Tiny + " /proc/vantorexport.png", 1, "cannot write in the folder /proc/"},
+        {Tiny + " " + dir + "o.png -Frame 5", 1, "has 5 snapshots (0 to 4)"},
+        {Tiny + " " + dir + "o.png -Scale 8", 2, "-Scale wants a factor from 0.25 to 4"},
+        {Tiny + " " + dir, 2, "unknown kind of output"},
+    };
+    const std::vector<std::string> before = Listing();
+    std::string err;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.args, err), c.status) << c.args << "\n" << err;
+        EXPECT_NE(err.find(c.message), std::string::npos) << c.args << "\n" << err;
+        EXPECT_EQ(Listing(), before) << c.args;
+    }
+}
+
+TEST_F(VantorexportProgram, HelpShowsTheUsage) {
+    for (const char* ask : {"--help", "'?'"}) {
+        const std::string out = dir + "help.txt";
+        const int status =
+            std::system((Bin + "/vantorexport " + ask + " >" + out + " 2>&1").c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_NE(ReadAll(out).find("Usage: vantorexport TRACE OUT"), std::string::npos);
+        std::remove(out.c_str());
+    }
+}
+
+TEST_F(VantorexportProgram, BreakRemovesThePartialFileAndExits130) {
+    const std::string out = dir + "long.gif";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        const std::string bin = Bin + "/vantorexport";
+        execl(bin.c_str(), bin.c_str(), Demo.c_str(), out.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Wait (bounded) for the temporary file, then break.
+    bool started = false;
+    for (int i = 0; i < 1000 && !started; ++i) {
+        for (const std::string& name : Listing())
+            if (name.rfind(".vantorexport-", 0) == 0) started = true;
+        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(started) << "no temporary file within 10 s";
+    kill(pid, SIGINT);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_TRUE(Listing().empty()) << "left behind: " << (Listing().empty() ? "" : Listing()[0]);
+}
+
+TEST_F(VantorexportProgram, VideoWithoutFfmpegSaysWhichPackage) {
+    std::string err;
+    EXPECT_EQ(Run(Tiny + " " + dir + "o.mp4", err, "env PATH=" + dir + "nothing"), 2);
+    EXPECT_NE(err.find("install the Debian package ffmpeg"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_TRUE(Listing().empty());
+}
+
+TEST_F(VantorexportProgram, VideoHasTheFramesAndSizeAsked) {
+    const std::string ffprobe = platform::FindProgram("ffprobe");
+    if (ffprobe.empty() || platform::FindProgram("ffmpeg").empty())
+        GTEST_SKIP() << "ffmpeg and ffprobe are not installed (Debian package ffmpeg)";
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* expected; // width,height,frames
+    };
+    // 2 s at 5 frames a second: 11 frames; 801 * 0.25 = 200 pixels; at scale 0.5, 401
+    // is padded to the even 402.
+    const Case cases[] = {{"clip.mp4", "-Fps 5 -Scale 0.25", "200,200,11"},
+                          {"clip.webm", "-Fps 2 -Scale 0.5", "402,402,5"}};
+    std::string err;
+    for (const Case& c : cases) {
+        const std::string out = dir + c.name;
+        ASSERT_EQ(Run(Tiny + " " + out + " " + c.options, err), 0) << err;
+        const std::string probe = dir + "probe.txt";
+        const std::string cmd = ffprobe +
+                                " -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=width,height,nb_read_frames -of csv=p=0 " +
+                                out + " >" + probe;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        std::string line = ReadAll(probe);
+        while (!line.empty() && (line.back() == '\n' || line.back() == ',')) line.pop_back();
+        EXPECT_EQ(line, c.expected) << c.name;
+        std::remove(probe.c_str());
+        std::remove(out.c_str());
+    }
+    EXPECT_TRUE(Listing().empty());
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The command line of vantorexport: the trace, the output and its options, checked
+// together (which kind of output, which options apply to it, the ranges of the numbers).
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace ExportOptions {
+
+enum class Kind { Png, PngSequence, Sheet, Gif, Video };
+
+struct Options {
+    std::string trace;
+    std::string out;
+    Kind kind = Kind::Png;
+    std::string extension;      // ".png", ".gif", ".mp4" or ".webm" (lower case)
+    std::optional<double> at;   // -At seconds
+    std::optional<long> frame;  // -Frame number
+    std::optional<double> from; // -From seconds
+    std::optional<double> to;   // -To seconds
+    double scale = 1.0;
+    double speed = 1.0;
+    int fps = 30;
+    int sheetColumns = 0;
+    int sheetRows = 0;
+};
+
+inline constexpr double MinScale = 0.25;
+inline constexpr double MaxScale = 4.0;
+
+// The usage text that --help prints.
+std::string Usage();
+
+// Reads the arguments after the program name. False with a one-line message in `error`
+// for anything it cannot use.
+bool Parse(std::span<char* const> args, Options& options, std::string& error);
+
+// For a PNG sequence: OUT with its one %d or %0Nd replaced by the number. Empty when OUT
+// holds no such conversion; `error` is set when it holds a bad or second one.
+bool HasNumberField(const std::string& out, std::string& error);
+std::string NumberedName(const std::string& out, long number);
+
+} // namespace ExportOptions

@@ -1,0 +1,26 @@
+#pragma once
+// The viewer's field renderer as a camera: draws a snapshot through VantorGraphics into
+// its drawing buffer, exactly as the viewer draws a frame, and takes the field's pixels
+// (the rectangle the viewer copies into the "Game" window) as an RGB picture through the
+// window's colour map. Needs the graphics modules and VantorGraphics started.
+
+#include "model/VantorSpecs.h"
+#include "platform/ColorMap.h"
+#include "tools/vantorexport/Picture.h"
+
+#include <array>
+#include <vector>
+
+namespace FieldCamera {
+
+// Opens the game screen (off-screen when the program forwent the display).
+void Start();
+
+// The snapshot as the window shows it.
+Picture::Image Take(const VantorSpecs::Snapshot& snapshot);
+
+// The colours the renderer draws with: those of the graphics library's colour table,
+// each once, in table order (at most SimpleGraphics::NumColors).
+std::vector<platform::Rgb> Palette();
+
+} // namespace FieldCamera

@@ -1,0 +1,33 @@
+#pragma once
+// Reading the trace for the exporter: a first pass that checks every snapshot and keeps
+// only the times (so a bad trace is refused before any output is made and the ranges
+// are known), then a stream that reads the snapshots again one at a time (memory does
+// not grow with the match).
+
+#include "model/VantorSpecs.h"
+
+#include <string>
+#include <vector>
+
+namespace TraceScan {
+
+// The time of every snapshot in milliseconds, in file order. False with a message when
+// the file cannot be opened or the reader refuses a snapshot (the reader's own message
+// has gone to the error output; `error` adds the snapshot number, counted from 0).
+bool ReadTimes(const std::string& path, std::vector<float>& times, std::string& error);
+
+// Snapshots one after the other from the start of the file.
+class Stream {
+  public:
+    explicit Stream(const std::string& path);
+    // Reads up to and including snapshot `index` (at or after the current one) into
+    // `snapshot`. False with a message when the file ends first or a snapshot is refused.
+    bool ReadUpTo(long index, VantorSpecs::Snapshot& snapshot, std::string& error);
+
+  private:
+    std::string path_;
+    long next_ = 0; // number of the snapshot the next read gives
+    bool opened_ = false;
+};
+
+} // namespace TraceScan

@@ -1,0 +1,324 @@
+#include "tools/vantorexport/Vantorexport.h"
+
+#include "platform/Display.h"
+#include "platform/GifWriter.h"
+#include "platform/PngWriter.h"
+#include "platform/Process.h"
+#include "platform/ProgramPipe.h"
+#include "platform/Requester.h"
+#include "support/Break.h"
+#include "tools/vantorexport/ExportOptions.h"
+#include "tools/vantorexport/FieldCamera.h"
+#include "tools/vantorexport/OutputFile.h"
+#include "tools/vantorexport/Progress.h"
+#include "tools/vantorexport/Schedule.h"
+#include "tools/vantorexport/TraceScan.h"
+
+#include <cstdio>
+#include <string_view>
+
+namespace Vantorexport {
+
+namespace {
+
+using ExportOptions::Kind;
+using ExportOptions::Options;
+
+constexpr platform::Rgb SheetBackground{0xAA, 0xAA, 0xAA};
+constexpr platform::Rgb CaptionInk{0x00, 0x00, 0x00};
+
+int Fail(const std::string& message) {
+    std::fprintf(stderr, "vantorexport: %s\n", message.c_str());
+    return 1;
+}
+
+// A break between two frames ends the export; the pending output removes itself as the
+// exception unwinds.
+void CheckBreak(const std::string& out) {
+    if (!Break::TstBreak()) return;
+    std::fprintf(stderr, "\nvantorexport: stopped by a break; %s was not written\n", out.c_str());
+    throw platform::ProgramExit{130};
+}
+
+// Renders snapshots in file order, reading the trace once.
+class Frames {
+  public:
+    Frames(const std::string& trace, double scale) : stream_(trace), scale_(scale) {}
+    bool Get(long index, Picture::Image& image, std::string& error) {
+        if (index != current_) {
+            VantorSpecs::Snapshot snapshot;
+            if (!stream_.ReadUpTo(index, snapshot, error)) return false;
+            image_ = Picture::Scale(FieldCamera::Take(snapshot), scale_);
+            time_ = snapshot.time;
+            current_ = index;
+        }
+        image = image_;
+        return true;
+    }
+    const Picture::Image& Last() const { return image_; }
+    float Time() const { return time_; }
+
+  private:
+    TraceScan::Stream stream_;
+    double scale_;
+    long current_ = -1;
+    Picture::Image image_;
+    float time_ = 0;
+};
+
+bool WritePng(const Picture::Image& image, const std::string& out, std::string& error) {
+    OutputFile::Pending pending;
+    if (!pending.Create(out, error)) return false;
+    error =
+        platform::SavePngRgb(image.rgb.data(), image.width, image.height, pending.TemporaryPath());
+    if (!error.empty()) return false;
+    return pending.Commit(error);
+}
+
+int ExportPng(const Options& options, const std::vector<float>& times) {
+    long index = static_cast<long>(times.size()) - 1;
+    if (options.frame) {
+        if (*options.frame >= static_cast<long>(times.size()))
+            return Fail("-Frame " + std::to_string(*options.frame) + " is past the end: " +
+                        options.trace + " has " + std::to_string(times.size()) +
+                        " snapshots (0 to " + std::to_string(times.size() - 1) + ")");
+        index = *options.frame;
+    } else if (options.at) {
+        const std::optional<long> at = Schedule::SnapshotAt(times, *options.at);
+        if (!at) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "no snapshot at or before %.3f s: the first is at %.3f s", *options.at,
+                          times[0] / 1000.0);
+            return Fail(text);
+        }
+        index = *at;
+    }
+    Frames frames(options.trace, options.scale);
+    Picture::Image image;
+    std::string error;
+    if (!frames.Get(index, image, error) || !WritePng(image, options.out, error))
+        return Fail(error);
+    return 0;
+}
+
+int ExportSequence(const Options& options, long first, long last) {
+    Frames frames(options.trace, options.scale);
+    Progress::Line progress("vantorexport", last - first + 1);
+    Picture::Image image;
+    std::string error;
+    for (long i = first; i <= last; ++i) {
+        const std::string name = ExportOptions::NumberedName(options.out, i);
+        if (!frames.Get(i, image, error) || !WritePng(image, name, error)) return Fail(error);
+        progress.Step(i - first + 1);
+        CheckBreak(ExportOptions::NumberedName(options.out, i + 1));
+    }
+    return 0;
+}
+
+int ExportSheet(const Options& options, const std::vector<float>& times, long first, long last) {
+    const int columns = options.sheetColumns;
+    const int rows = options.sheetRows;
+    const std::vector<long> picks = Schedule::SheetPicks(first, last, long{columns} * rows);
+    Frames frames(options.trace, options.scale);
+    const int cellWidth = Picture::ScaledLength(801, options.scale);
+    const int cellHeight = Picture::ScaledLength(801, options.scale);
+    Picture::Image sheet(columns * cellWidth + (columns + 1) * SheetGap,
+                         rows * (cellHeight + CaptionHeight) + (rows + 1) * SheetGap,
+                         SheetBackground);
+    Progress::Line progress("vantorexport", static_cast<long>(picks.size()));
+    Picture::Image image;
+    std::string error;
+    for (size_t k = 0; k < picks.size(); ++k) {
+        if (!frames.Get(picks[k], image, error)) return Fail(error);
+        const int x = SheetGap + static_cast<int>(k % columns) * (cellWidth + SheetGap);
+        const int y =
+            SheetGap + static_cast<int>(k / columns) * (cellHeight + CaptionHeight + SheetGap);
+        Picture::Place(image, sheet, x, y);
+        Picture::Caption(sheet, x + 1, y + cellHeight + 2,
+                         CellCaption(times[static_cast<size_t>(picks[k])], picks[k]), CaptionInk);
+        progress.Step(static_cast<long>(k) + 1);
+        CheckBreak(options.out);
+    }
+    if (!WritePng(sheet, options.out, error)) return Fail(error);
+    return 0;
+}
+
+int ExportGif(const Options& options, const std::vector<float>& times, long first, long last) {
+    const std::vector<Schedule::GifFrame> plan =
+        Schedule::GifFrames(times, first, last, options.speed);
+    OutputFile::Pending pending;
+    std::string error;
+    if (!pending.Create(options.out, error)) return Fail(error);
+    const std::vector<platform::Rgb> palette = FieldCamera::Palette();
+    PaletteMapper mapper(palette);
+    Frames frames(options.trace, options.scale);
+    Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
+    std::unique_ptr<platform::GifWriter> gif;
+    Picture::Image image;
+    std::vector<uint8_t> indices;
+    for (size_t k = 0; k < plan.size(); ++k) {
+        if (!frames.Get(plan[k].index, image, error)) return Fail(error);
+        if (!gif) {
+            gif = platform::GifWriter::Create(pending.TemporaryPath(), image.width, image.height,
+                                              palette, error);
+            if (!gif) return Fail(error);
+        }
+        mapper.Map(image, indices);
+        if (!gif->AddFrame(indices.data(), plan[k].delay, error)) return Fail(error);
+        progress.Step(static_cast<long>(k) + 1);
+        CheckBreak(options.out);
+    }
+    if (!gif->Close(error) || !pending.Commit(error)) return Fail(error);
+    return 0;
+}
+
+int ExportVideo(const Options& options, const std::vector<float>& times, long first, long last,
+                const std::string& ffmpeg) {
+    const std::vector<long> plan =
+        Schedule::VideoFrames(times, first, last, options.fps, options.speed);
+    OutputFile::Pending pending;
+    std::string error;
+    if (!pending.Create(options.out, error)) return Fail(error);
+    const int width = Picture::ScaledLength(801, options.scale);
+    const int height = Picture::ScaledLength(801, options.scale);
+    const bool webm = options.extension == ".webm";
+    std::vector<std::string> command = {
+        ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-f", "rawvideo", "-pix_fmt",
+        "rgb24", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-framerate",
+        std::to_string(options.fps), "-i", "-", "-an",
+        // The usual players want 4:2:0 pictures, which need even sides.
+        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p"};
+    if (webm) {
+        for (const char* a : {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
+                              "-crf", "32", "-b:v", "0", "-f", "webm"})
+            command.emplace_back(a);
+    } else {
+        for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-movflags",
+                              "+faststart", "-f", "mp4"})
+            command.emplace_back(a);
+    }
+    command.emplace_back("-y");
+    command.push_back(pending.TemporaryPath());
+    Frames frames(options.trace, options.scale);
+    std::unique_ptr<platform::ProgramPipe> encoder = platform::ProgramPipe::Start(command, error);
+    if (!encoder) return Fail(error);
+    Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
+    Picture::Image image;
+    for (size_t k = 0; k < plan.size(); ++k) {
+        if (!frames.Get(plan[k], image, error)) return Fail(error);
+        if (!encoder->Write(image.rgb.data(), image.rgb.size(), error)) return Fail(error);
+        progress.Step(static_cast<long>(k) + 1);
+        CheckBreak(options.out);
+    }
+    const int status = encoder->Finish();
+    if (status != 0)
+        return Fail("ffmpeg failed (exit status " + std::to_string(status) + "); " + options.out +
+                    " was not written");
+    if (!pending.Commit(error)) return Fail(error);
+    return 0;
+}
+
+} // namespace
+
+PaletteMapper::PaletteMapper(const std::vector<platform::Rgb>& palette) : palette_(palette) {
+    if (palette_.size() > 256) palette_.resize(256);
+    for (int i = static_cast<int>(palette_.size()) - 1; i >= 0; --i) {
+        const platform::Rgb c = palette_[static_cast<size_t>(i)];
+        known_[(uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b] = static_cast<uint8_t>(i);
+    }
+}
+
+uint8_t PaletteMapper::Nearest(uint32_t colour) const {
+    const int r = static_cast<int>(colour >> 16), g = static_cast<int>((colour >> 8) & 0xFF),
+              b = static_cast<int>(colour & 0xFF);
+    int best = 0;
+    long bestDistance = -1;
+    for (int i = 0; i < static_cast<int>(palette_.size()); ++i) {
+        const platform::Rgb c = palette_[static_cast<size_t>(i)];
+        const long d = long{(c.r - r) * (c.r - r)} + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
+        if (bestDistance < 0 || d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+void PaletteMapper::Map(const Picture::Image& image, std::vector<uint8_t>& indices) {
+    indices.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    const uint8_t* p = image.rgb.data();
+    // Fields are mostly long runs of one colour: only a change of colour is looked up.
+    uint32_t lastColour = 0xFFFFFFFF;
+    uint8_t lastIndex = 0;
+    for (size_t i = 0; i < indices.size(); ++i, p += 3) {
+        const uint32_t colour = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        if (colour != lastColour) {
+            auto found = known_.find(colour);
+            if (found == known_.end()) found = known_.emplace(colour, Nearest(colour)).first;
+            lastColour = colour;
+            lastIndex = found->second;
+        }
+        indices[i] = lastIndex;
+    }
+}
+
+std::string CellCaption(float timeMs, long index) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f s  #%ld", timeMs / 1000.0, index);
+    return text;
+}
+
+int Run() {
+    // A batch tool: no window on a display, no requester waiting for a person.
+    platform::ForgoDisplay();
+    platform::AnswerRequestersAlone();
+    const auto args = platform::Arguments();
+    if (args.size() == 1 &&
+        (std::string_view(args[0]) == "?" || std::string_view(args[0]) == "--help")) {
+        std::fputs(ExportOptions::Usage().c_str(), stdout);
+        return 0;
+    }
+    Options options;
+    std::string error;
+    if (!ExportOptions::Parse(args, options, error)) {
+        std::fprintf(stderr, "vantorexport: %s\nTry vantorexport --help\n", error.c_str());
+        return 2;
+    }
+    std::string ffmpeg;
+    if (options.kind == Kind::Video) {
+        ffmpeg = platform::FindProgram("ffmpeg");
+        if (ffmpeg.empty()) {
+            std::fprintf(stderr,
+                         "vantorexport: %s needs the ffmpeg program; install the Debian "
+                         "package ffmpeg (apt-get install ffmpeg)\n",
+                         options.extension.c_str());
+            return 2;
+        }
+    }
+    std::vector<float> times;
+    if (!TraceScan::ReadTimes(options.trace, times, error)) return Fail(error);
+    if (times.empty()) return Fail(options.trace + " holds no snapshot");
+    long first = 0, last = 0;
+    if (options.kind != Kind::Png &&
+        !Schedule::Range(times, options.from, options.to, first, last)) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "no snapshot between %.3f s and %.3f s (the match runs "
+                      "from %.3f s to %.3f s)",
+                      options.from.value_or(0.0), options.to.value_or(times.back() / 1000.0),
+                      times.front() / 1000.0, times.back() / 1000.0);
+        return Fail(text);
+    }
+    FieldCamera::Start();
+    switch (options.kind) {
+    case Kind::Png: return ExportPng(options, times);
+    case Kind::PngSequence: return ExportSequence(options, first, last);
+    case Kind::Sheet: return ExportSheet(options, times, first, last);
+    case Kind::Gif: return ExportGif(options, times, first, last);
+    case Kind::Video: return ExportVideo(options, times, first, last, ffmpeg);
+    }
+    return 1;
+}
+
+} // namespace Vantorexport
