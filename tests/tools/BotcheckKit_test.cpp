@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -332,6 +333,71 @@ TEST(BotcheckRecord, OneFilePerTurnAndAnIndexThatReplaysTheSame) {
     EXPECT_TRUE(
         Has(other.report, "turn 1: DIFFERS: recorded \"0.00 0.00 0.00 0.00 0.00\\n\", now \""))
         << other.report;
+}
+
+// The bytes a turn file holds after its "received N" line.
+std::string RecordedAnswer(const std::string& turnFile) {
+    const std::string text = Slurp(turnFile);
+    const size_t at = text.rfind("\nreceived ");
+    if (at == std::string::npos) return "<no received line>";
+    const size_t start = text.find('\n', at + 1);
+    const size_t count = std::stoul(text.substr(at + 10, start - at - 10));
+    return text.substr(start + 1, count);
+}
+
+// An answer as the replay shows it: line feeds as \n.
+std::string AsShown(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+// Dicebot seeds its table from the clock, so a second run answers differently: the replay
+// names the turns whose answers differ, each with the answer on record. Two clock seeds
+// give the same 300 answers with a chance far below one in a million (the periods and signs
+// of every redraw would have to agree), so at least one turn must differ.
+TEST(BotcheckRecord, AClockSeededDicebotReplaysWithTheTurnsThatDiffer) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string record = scratch.dir() + "/record";
+    constexpr int Turns = 300;
+    const Verdict run = Botcheck(
+        scratch, {"--turns", std::to_string(Turns), "--limit-ms", "5000", "--record", record},
+        {Bin("dicebot")});
+    ASSERT_EQ(run.status, 0) << run.report << run.errors;
+
+    const Verdict replay = Botcheck(scratch, {"--replay", record}, {Bin("dicebot")});
+    int differ = 0, same = 0;
+    for (const std::string& line : Lines(replay.report)) {
+        int turn = 0;
+        char rest[16] = {};
+        if (std::sscanf(line.c_str(), "turn %d: %15s", &turn, rest) != 2) continue;
+        const std::string recorded = AsShown(RecordedAnswer(record + "/" + [&] {
+            char name[32];
+            std::snprintf(name, sizeof name, "%06d.turn", turn);
+            return std::string(name);
+        }()));
+        if (std::string(rest) == "same") {
+            ++same;
+            continue;
+        }
+        ASSERT_EQ(std::string(rest), "DIFFERS:") << line;
+        ++differ;
+        // The line shows the answer on record, then a new one that is not the same.
+        const std::string head =
+            "turn " + std::to_string(turn) + ": DIFFERS: recorded \"" + recorded + "\", now \"";
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line << "\nrecorded: " << recorded;
+        const std::string now = line.substr(head.size(), line.size() - head.size() - 1);
+        EXPECT_NE(now, recorded) << line;
+        EXPECT_EQ(line.back(), '"') << line;
+    }
+    EXPECT_EQ(same + differ, Turns) << replay.report;
+    EXPECT_GT(differ, 0) << replay.report;
+    EXPECT_TRUE(Has(replay.report, "replay: " + std::to_string(Turns) + " turns judged, " +
+                                       std::to_string(differ) + " differ; player: exit status 0"))
+        << replay.report;
+    EXPECT_TRUE(Has(replay.report, "result: DIFFERENT\n")) << replay.report;
+    EXPECT_EQ(replay.status, 1) << replay.report;
 }
 
 TEST(BotcheckRecord, AFailingRunIsRecordedUpToItsFailingTurn) {
