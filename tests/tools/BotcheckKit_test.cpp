@@ -549,3 +549,58 @@ TEST(BotcheckHostileErrors, LastErrorLinesAreTheEndOfAFlood) {
 }
 
 } // namespace
+
+namespace {
+
+// The bytes of the regular files under `dir`.
+uintmax_t BytesUnder(const std::string& dir) {
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError)) total += it->file_size(sizeError);
+    }
+    return total;
+}
+
+// While a player floods its error output, botcheck keeps only its end: nothing of it on
+// disk while the player runs (the flood is over 2 MB), and the end is what it shows.
+TEST(BotcheckHostileErrors, AFloodIsNotKeptOnDisk) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string tmp = scratch.dir() + "/tmp", pidFile = scratch.dir() + "/pid";
+    ASSERT_TRUE(std::filesystem::create_directory(tmp));
+    // botcheck runs in the background, its folders in `tmp`; `done` gets its exit status.
+    std::string command = "TMPDIR=" + Quoted(tmp) + " " + Quoted(Bin("botcheck")) +
+                          " --turns 3 --limit-ms 20000 -- " + Quoted(VANTOR_HOSTILE_PLAYER) +
+                          " flood-hold " + Quoted(pidFile);
+    const std::string out = scratch.dir() + "/out", err = scratch.dir() + "/err",
+                      done = scratch.dir() + "/done";
+    command = "(" + command + " >" + out + " 2>" + err + "; echo $? >" + done + ".part; mv " +
+              done + ".part " + done + ") &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    auto waitFor = [](const std::string& path, int seconds) {
+        for (int i = 0; i < seconds * 100 && !std::filesystem::exists(path); ++i) usleep(10000);
+        return std::filesystem::exists(path);
+    };
+    const bool flooded = waitFor(pidFile + ".flooded", 20);
+    const uintmax_t onDisk = BytesUnder(tmp);
+    { std::ofstream(pidFile + ".measured") << "\n"; }
+    ASSERT_TRUE(waitFor(done, 30)) << "botcheck did not end";
+    ASSERT_TRUE(flooded) << Slurp(out) << Slurp(err).substr(0, 2000);
+    EXPECT_LE(onDisk, uintmax_t{64 * 1024}) << "bytes kept on disk during the flood";
+
+    EXPECT_EQ(Slurp(done), "0\n") << Slurp(out);
+    const std::string errors = Slurp(err);
+    EXPECT_LT(errors.size(), 70000u);
+    EXPECT_EQ(errors.rfind("botcheck: the first ", 0), 0u) << errors.substr(0, 200);
+    EXPECT_TRUE(Has(errors, " bytes of the player's error output are not shown\n"));
+    EXPECT_TRUE(Has(errors, "\nflood 9999 ")) << errors.substr(errors.size() - 400);
+    EXPECT_EQ(errors.substr(errors.size() - 21), "flood: the last line\n");
+    for (const char* path : {"/out", "/err", "/done", "/pid", "/pid.flooded", "/pid.measured"})
+        std::filesystem::remove(scratch.dir() + path);
+}
+
+} // namespace
