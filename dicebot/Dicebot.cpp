@@ -52,6 +52,8 @@ float DrawFactor() {
     return n % 2 == 0 ? r + 1.0f : -(r + 1.0f);
 }
 
+static_assert(MaxNameLength == 32, "the messages name the limit");
+
 // Copies a command-line name after checking it is there and fits.
 void AcceptName(const char* value, char* name, const char* missing, const char* tooLong) {
     Check(value != nullptr, missing);
@@ -114,15 +116,23 @@ void GetArgs() {
         platform::FreeArgsControl(control);
         throw;
     }
-    Check(parsed != nullptr, "ReadArgs() FAIL");
+    if (parsed == nullptr) {
+        // The message, then the argument or value that did not fit.
+        const std::string message = "ReadArgs() FAIL\n" + std::string(platform::ArgsFaultDetail());
+        Check(false, message.c_str());
+    }
     AcceptArgs(reinterpret_cast<const char*>(slots[0]), reinterpret_cast<const char*>(slots[1]));
     platform::FreeArgs(control);
     platform::FreeArgsControl(control);
 }
 
 void AcceptArgs(const char* cmdPipeName, const char* statePipeName) {
-    AcceptName(cmdPipeName, CmdPipeName, "CmdPipeName missing", "CmdPipeName too long");
-    AcceptName(statePipeName, StatePipeName, "StatePipeName missing", "StatePipeName too long");
+    // Each message is followed by a line that names the argument and what it wants.
+    AcceptName(cmdPipeName, CmdPipeName, "CmdPipeName missing\n-cp wants the command pipe's name",
+               "CmdPipeName too long\n-cp wants a pipe name of at most 32 characters");
+    AcceptName(statePipeName, StatePipeName,
+               "StatePipeName missing\n-sp wants the state pipe's name",
+               "StatePipeName too long\n-sp wants a pipe name of at most 32 characters");
 }
 
 float Random1() {

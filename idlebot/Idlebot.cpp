@@ -32,6 +32,13 @@ namespace {
 constexpr size_t OpenNameSize = 82;
 constexpr std::string_view PipePrefix = "PIPE:";
 
+// A name too long: the message, then the argument and the limit it broke.
+constexpr const char* CmdTooLong =
+    "CmdPipeName too long\n-cp wants a pipe name of at most 34 characters after any PIPE: prefix";
+constexpr const char* StateTooLong = "StatePipeName too long\n-sp wants a pipe name of at most 34 "
+                                     "characters after any PIPE: prefix";
+static_assert(PipeNameSize == 34, "the messages name the limit");
+
 // The name without the "PIPE:" prefix (in any case).
 std::string_view BareName(std::string_view given) {
     if (given.size() >= PipePrefix.size()) {
@@ -91,19 +98,20 @@ void GetArgs() {
     } params;
     DynStr0::dStrInC(Template, params.templ);
     ArgsSupport::AllocParamsArray(params.templ, params.entries);
-    const bool fits = ArgsSupport::ProcessCLI(Template, params.entries);
-    Assertions::Assert(fits, "Bad CLI Params");
-    if (params.entries[0].given)
-        AcceptName(params.entries[0].StrParam, CmdPipeName, "CmdPipeName too long");
+    std::string why;
+    // The first line is the assertion's own; the second names what did not fit.
+    if (!ArgsSupport::ProcessCLI(Template, params.entries, why))
+        Assertions::Assert(false, "Bad CLI Params\n" + why);
+    if (params.entries[0].given) AcceptName(params.entries[0].StrParam, CmdPipeName, CmdTooLong);
     if (params.entries[1].given)
-        AcceptName(params.entries[1].StrParam, StatePipeName, "StatePipeName too long");
+        AcceptName(params.entries[1].StrParam, StatePipeName, StateTooLong);
 }
 
 void InitPipes() {
     StatePipe.pipe = PipeIO::InvalidPipe();
     CmdPipe.pipe = PipeIO::InvalidPipe();
-    SetPipeName(StatePipeName, StatePipe, "StatePipeName too long");
-    SetPipeName(CmdPipeName, CmdPipe, "CmdPipeName too long");
+    SetPipeName(StatePipeName, StatePipe, StateTooLong);
+    SetPipeName(CmdPipeName, CmdPipe, CmdTooLong);
 
     std::string stateOpenName = std::string(Str0::StrView(StatePipe.name)) + "/8192";
     if (stateOpenName.size() > OpenNameSize) stateOpenName.resize(OpenNameSize);

@@ -212,10 +212,17 @@ struct ItemValue {
 };
 
 thread_local std::string fault;
+thread_local std::string faultDetail;
 
-ArgsControl* Fail(const char* why) {
+// `why` is the kind of fault, `detail` the sentence that names the argument or value.
+ArgsControl* Fail(const char* why, std::string detail) {
     fault = why;
+    faultDetail = std::move(detail);
     return nullptr;
+}
+
+std::string Quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
 }
 
 } // namespace
@@ -276,6 +283,10 @@ std::string_view ArgsFault() {
     return fault;
 }
 
+std::string_view ArgsFaultDetail() {
+    return faultDetail;
+}
+
 int32_t TemplateItemCount(std::string_view templ) {
     int32_t count = 0;
     ForEachTemplateItem(templ, [&](std::string_view) { ++count; });
@@ -284,7 +295,8 @@ int32_t TemplateItemCount(std::string_view templ) {
 
 ArgsControl* ReadArgs(std::string_view templ, std::span<ArgSlot> array, ArgsControl* control) {
     fault.clear();
-    if (control == nullptr) return Fail("no control record");
+    faultDetail.clear();
+    if (control == nullptr) return Fail("no control record", "no control record");
 
     std::vector<TemplateItem> items;
     bool templateOk = true;
@@ -292,14 +304,17 @@ ArgsControl* ReadArgs(std::string_view templ, std::span<ArgSlot> array, ArgsCont
         items.emplace_back();
         templateOk = templateOk && ParseTemplateItem(text, items.back());
     });
-    if (!templateOk) return Fail("bad template");
-    if (items.size() > array.size()) return Fail("template has more items than slots");
+    if (!templateOk) return Fail("bad template", "the program's template cannot be read");
+    if (items.size() > array.size())
+        return Fail("template has more items than slots",
+                    "the program's template has more items than slots");
 
     std::vector<Token> tokens;
     for (;;) {
         Token token = ReadToken(control->source);
         if (token.kind == ItemKind::Nothing) break;
-        if (token.kind == ItemKind::Error) return Fail("unterminated quote");
+        if (token.kind == ItemKind::Error)
+            return Fail("unterminated quote", "a quote is not closed");
         tokens.push_back(std::move(token));
     }
 
@@ -337,6 +352,12 @@ ArgsControl* ReadArgs(std::string_view templ, std::span<ArgSlot> array, ArgsCont
         return true;
     };
 
+    // A value that is not a number names its item and the text.
+    auto badNumber = [](const TemplateItem& item, std::string_view text) {
+        return Fail("bad number",
+                    std::string(item.names.front()) + " wants a number, not " + Quoted(text));
+    };
+
     for (size_t t = 0; t < tokens.size(); ++t) {
         Token& token = tokens[t];
         int keyword = token.kind == ItemKind::Unquoted ? findKeyword(token.text) : -1;
@@ -348,9 +369,13 @@ ArgsControl* ReadArgs(std::string_view templ, std::span<ArgSlot> array, ArgsCont
 
         if (keyword >= 0) {
             const TemplateItem& item = items[keyword];
-            if (values[keyword].given && !item.multi) return Fail("argument given twice");
+            // The keyword as the line wrote it.
+            const std::string written =
+                inlineValue ? token.text.substr(0, token.keyEnd) : token.text;
+            if (values[keyword].given && !item.multi)
+                return Fail("argument given twice", written + " is given twice");
             if (item.flag || item.toggle) {
-                if (inlineValue) return Fail("switch takes no value");
+                if (inlineValue) return Fail("switch takes no value", written + " takes no value");
                 values[keyword].given = true;
                 continue;
             }
@@ -358,10 +383,13 @@ ArgsControl* ReadArgs(std::string_view templ, std::span<ArgSlot> array, ArgsCont
             if (inlineValue) {
                 text = token.text.substr(token.keyEnd + 1);
             } else {
-                if (t + 1 >= tokens.size()) return Fail("keyword needs a value");
+                if (t + 1 >= tokens.size())
+                    return Fail("keyword needs a value", written + " wants a value after it");
                 text = std::move(tokens[++t].text);
             }
-            if (!assign(static_cast<size_t>(keyword), std::move(text))) return Fail("bad number");
+            const std::string shown = text;
+            if (!assign(static_cast<size_t>(keyword), std::move(text)))
+                return badNumber(item, shown);
             continue;
         }
 
@@ -374,8 +402,13 @@ ArgsControl* ReadArgs(std::string_view templ, std::span<ArgSlot> array, ArgsCont
                 break;
             }
         }
-        if (target == items.size()) return Fail("too many arguments");
-        if (!assign(target, std::move(token.text))) return Fail("bad number");
+        if (target == items.size()) {
+            const bool option = token.kind == ItemKind::Unquoted && token.text.starts_with('-');
+            return Fail("too many arguments",
+                        (option ? "unknown option " : "unexpected argument ") + Quoted(token.text));
+        }
+        const std::string shown = token.text;
+        if (!assign(target, std::move(token.text))) return badNumber(items[target], shown);
     }
 
     // Required positional items after a "/M" item take the last values of its list, so
@@ -389,14 +422,17 @@ ArgsControl* ReadArgs(std::string_view templ, std::span<ArgSlot> array, ArgsCont
             if (list.size() <= (items[m].required ? 1u : 0u)) break;
             std::string last = std::move(list.back());
             list.pop_back();
-            if (!assign(i, std::move(last))) return Fail("bad number");
+            const std::string shown = last;
+            if (!assign(i, std::move(last))) return badNumber(item, shown);
         }
         values[m].given = !list.empty();
         break;
     }
 
     for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].required && !values[i].given) return Fail("required argument missing");
+        if (items[i].required && !values[i].given)
+            return Fail("required argument missing",
+                        std::string(items[i].names.front()) + " is required");
     }
 
     auto* storage = new Storage;

@@ -85,6 +85,9 @@ void FreeArgs(ArgsControl* control);
 
 // Why the last ReadArgs failed ("" after a success).
 std::string_view ArgsFault();
+// The same fault as a sentence that names the argument or value that did not fit, for
+// example "-sp wants a value after it" or "unknown option \"-x\"" ("" after a success).
+std::string_view ArgsFaultDetail();
 
 // The number of items the parser reads from a template (the same count the argument
 // support makes).

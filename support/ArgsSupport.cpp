@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace ArgsSupport {
 
@@ -158,10 +159,18 @@ void DisposeParamsArray(const DynStr& templ, ParamsArray& array) {
 }
 
 bool GetParams(DynStr& argstr, const DynStr& templ, ParamsArray entries) {
+    std::string why;
+    return GetParams(argstr, templ, entries, why);
+}
+
+bool GetParams(DynStr& argstr, const DynStr& templ, ParamsArray entries, std::string& why) {
     const int32_t n = NumParamsFromTemplate(templ);
 
     std::unique_ptr<platform::ArgsControl, ControlDeleter> control(platform::AllocArgsControl());
-    if (!control) return false;
+    if (!control) {
+        why = "no parser record to be had";
+        return false;
+    }
 
     if (argstr.length == 0 || argstr.view().back() != '\n') Append("\n", argstr);
 
@@ -186,6 +195,7 @@ bool GetParams(DynStr& argstr, const DynStr& templ, ParamsArray entries) {
         control.get());
     if (result != control.get()) {
         Assertions::Assert(result == nullptr, "GetParams ReadArgs problem?");
+        why = platform::ArgsFaultDetail();
         return false;
     }
 
@@ -223,6 +233,11 @@ bool GetParams(DynStr& argstr, const DynStr& templ, ParamsArray entries) {
 }
 
 bool ProcessCLI(std::span<const char> templ, ParamsArray entries) {
+    std::string why;
+    return ProcessCLI(templ, entries, why);
+}
+
+bool ProcessCLI(std::span<const char> templ, ParamsArray entries, std::string& why) {
     DynStr argstr;
     DynStr0::dStrCreate(argstr, 20);
     DynStr copy;
@@ -244,7 +259,7 @@ bool ProcessCLI(std::span<const char> templ, ParamsArray entries) {
         ProgramArgs::NextArg();
     }
 
-    const bool result = GetParams(argstr, copy, entries);
+    const bool result = GetParams(argstr, copy, entries, why);
     DynStr0::dStrDispose(argstr);
     DynStr0::dStrDispose(copy);
     return result;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ArgsSupport {
@@ -55,10 +56,15 @@ void DisposeParamsArray(const DynStr& templ, ParamsArray& array);
 // template into the entries of an array from AllocParamsArray for that template. TRUE on
 // success; FALSE when the line does not fit the template or no parser record is to be had.
 bool GetParams(DynStr& argstr, const DynStr& templ, ParamsArray entries);
+// As GetParams; on FALSE `why` names the argument or value that did not fit (for example
+// "-sp wants a value after it"); on TRUE it is left as it was.
+bool GetParams(DynStr& argstr, const DynStr& templ, ParamsArray entries, std::string& why);
 
 // Joins the program's argument items with single blanks and parses the line with
 // GetParams. The items are consumed.
 bool ProcessCLI(std::span<const char> templ, ParamsArray entries);
+// As ProcessCLI; on FALSE `why` says which argument or value did not fit.
+bool ProcessCLI(std::span<const char> templ, ParamsArray entries, std::string& why);
 
 // Template scanning, used by the operations above and open to tests.
 

@@ -106,9 +106,12 @@ TEST(Dicebot, AcceptsNamesOf32Characters) {
     EXPECT_NE(ending.out.find("Goodbye, World\n"), std::string::npos);
 }
 
+// A bad command line: the player's own message, then a line naming the argument or value
+// that did not fit, then the abort line; nothing else.
 struct ArgsCase {
     std::vector<std::string> args;
     const char* message;
+    const char* detail;
 };
 
 void PrintTo(const ArgsCase& c, std::ostream* out) {
@@ -123,18 +126,28 @@ TEST_P(DicebotArgs, StopAfterTheGreeting) {
     engine.Start(GetParam().args);
     const Ending ending = engine.Finish();
     EXPECT_TRUE(AbortedWith(ending, GetParam().message)) << ending.err;
+    EXPECT_EQ(ending.err, std::string(GetParam().message) + "\n" + GetParam().detail +
+                              "\ndicebot: assertion failed in Dicebot\n");
     EXPECT_EQ(ending.out, "Hello, World\n\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Names, DicebotArgs,
-    testing::Values(ArgsCase{{"-cp", "cmd"}, "StatePipeName missing"},
-                    ArgsCase{{"-sp", "state"}, "CmdPipeName missing"},
-                    ArgsCase{{}, "CmdPipeName missing"},
-                    ArgsCase{{"-cp", std::string(33, 'c'), "-sp", "state"}, "CmdPipeName too long"},
-                    ArgsCase{{"-cp", "cmd", "-sp", std::string(33, 's')}, "StatePipeName too long"},
-                    ArgsCase{{"-cp", "cmd", "state"}, "ReadArgs() FAIL"},
-                    ArgsCase{{"-cp", "cmd", "-sp"}, "ReadArgs() FAIL"}));
+    testing::Values(
+        ArgsCase{{"-cp", "cmd"}, "StatePipeName missing", "-sp wants the state pipe's name"},
+        ArgsCase{{"-sp", "state"}, "CmdPipeName missing", "-cp wants the command pipe's name"},
+        ArgsCase{{}, "CmdPipeName missing", "-cp wants the command pipe's name"},
+        ArgsCase{{"-cp", std::string(33, 'c'), "-sp", "state"},
+                 "CmdPipeName too long",
+                 "-cp wants a pipe name of at most 32 characters"},
+        ArgsCase{{"-cp", "cmd", "-sp", std::string(33, 's')},
+                 "StatePipeName too long",
+                 "-sp wants a pipe name of at most 32 characters"},
+        ArgsCase{{"-cp", "cmd", "state"}, "ReadArgs() FAIL", "unexpected argument \"state\""},
+        ArgsCase{{"-cp", "cmd", "-sp"}, "ReadArgs() FAIL", "-sp wants a value after it"},
+        ArgsCase{{"-cp", "cmd", "-speed", "3"}, "ReadArgs() FAIL", "unknown option \"-speed\""},
+        ArgsCase{{"-cp", "a", "-CmdPipeName=b"}, "ReadArgs() FAIL", "-CmdPipeName is given twice"},
+        ArgsCase{{"-cp", "a", "-sp", "b", "-cp", "c"}, "ReadArgs() FAIL", "-cp is given twice"}));
 
 TEST(Dicebot, PrintsItsTemplateOnRequest) {
     Engine engine;

@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -144,6 +145,66 @@ TEST(IdlebotMatch, ChosenMinusOneEndsTheMatchEarly) {
 TEST(IdlebotProgram, CarriesItsVersionText) {
     const std::string binary = Slurp(std::string(VANTOR_BIN_DIR) + "/idlebot");
     EXPECT_TRUE(Has(binary, std::string("$VER: Idlebot 0.0 (17.1.2011)") + '\0'));
+}
+
+// Idlebot started by itself on a command line that does not fit: its exit status and its
+// whole error output.
+Outcome RunAlone(const std::vector<std::string>& args) {
+    const std::string base =
+        std::filesystem::temp_directory_path() / ("idlebot-alone-" + std::to_string(getpid()));
+    // No display and an answer list used up: the requester takes its rightmost button at
+    // once and writes its one line.
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY VANTOR_ANSWERS= " + std::string(VANTOR_BIN_DIR) +
+        "/idlebot";
+    for (const std::string& a : args) {
+        std::string quoted = "'";
+        for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        command += " " + quoted + "'";
+    }
+    const int raw = std::system((command + " >" + base + ".out 2>" + base + ".err").c_str());
+    Outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    o.out = Slurp(base + ".out");
+    o.err = Slurp(base + ".err");
+    std::filesystem::remove(base + ".out");
+    std::filesystem::remove(base + ".err");
+    return o;
+}
+
+// A bad command line: exit status 1, the message, a line naming the argument or value that
+// did not fit, and the requester's one line with both; nothing else.
+TEST(IdlebotProgram, BadCommandLinesNameWhatDidNotFit) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+        std::string detail;
+    };
+    const std::string tooLong = "pipe:" + std::string(35, 'q'); // 35 characters without the prefix
+    const Case cases[] = {
+        {{"stray"}, "Bad CLI Params", "unexpected argument \"stray\""},
+        {{"-cp", "a", "-speed", "3"}, "Bad CLI Params", "unknown option \"-speed\""},
+        {{"-cp", "a", "-sp"}, "Bad CLI Params", "-sp wants a value after it"},
+        {{"-cp"}, "Bad CLI Params", "-cp wants a value after it"},
+        {{"-cp", "a", "-CmdPipeName=b"}, "Bad CLI Params", "-CmdPipeName is given twice"},
+        {{"-sp", "a", "-sp", "b"}, "Bad CLI Params", "-sp is given twice"},
+        {{"-cp", tooLong},
+         "CmdPipeName too long",
+         "-cp wants a pipe name of at most 34 characters after any PIPE: prefix"},
+        {{"-cp", "a", "-sp", tooLong},
+         "StatePipeName too long",
+         "-sp wants a pipe name of at most 34 characters after any PIPE: prefix"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunAlone(c.args);
+        const std::string where = c.args.back();
+        EXPECT_EQ(o.status, 1) << where;
+        EXPECT_EQ(o.err, "Assertion idlebot: " + c.message + "\n" + c.detail +
+                             "\n[Assertion idlebot] " + c.message + " " + c.detail +
+                             " [Ok] -> Ok\n")
+            << where;
+        EXPECT_EQ(o.out, "") << where;
+    }
 }
 
 } // namespace

@@ -281,6 +281,34 @@ TEST(ReadArgs, OtherQualifiers) {
     }
 }
 
+// The fault as a sentence names the argument or value that did not fit, as the line wrote it.
+TEST(ReadArgs, FaultDetailNamesTheArgument) {
+    const std::string viewer = "-InFile/A,-Pause/S";
+    const std::string player = "-CmdPipeName=-cp/K,-StatePipeName=-sp/K";
+    const std::pair<ParseCase, std::string> cases[] = {
+        {{viewer, "sb", "", {}, "required argument missing"}, "-InFile is required"},
+        {{viewer, "sb", "a b", {}, "too many arguments"}, "unexpected argument \"b\""},
+        {{viewer, "sb", "a -pause -PAUSE", {}, "argument given twice"}, "-PAUSE is given twice"},
+        {{viewer, "sb", "a -Pause=yes", {}, "switch takes no value"}, "-Pause takes no value"},
+        {{viewer, "sb", "\"open", {}, "unterminated quote"}, "a quote is not closed"},
+        {{player, "ss", "-cp a -sp", {}, "keyword needs a value"}, "-sp wants a value after it"},
+        {{player, "ss", "-bogus a", {}, "too many arguments"}, "unknown option \"-bogus\""},
+        {{player, "ss", "\"-bogus\"", {}, "too many arguments"}, "unexpected argument \"-bogus\""},
+        {{player, "ss", "-cp=a -CmdPipeName=b", {}, "argument given twice"},
+         "-CmdPipeName is given twice"},
+        {{"N/N", "n", "N=12x", {}, "bad number"}, "N wants a number, not \"12x\""},
+        {{"N/N", "n", "-", {}, "bad number"}, "N wants a number, not \"-\""},
+        {{"Files/M,Count/N/A", "mn", "a b x", {}, "bad number"}, "Count wants a number, not \"x\""},
+        {{"A/Q", "", "", {}, "bad template"}, "the program's template cannot be read"},
+        {{player, "ss", "-cp a", {"a", "-"}}, ""},
+    };
+    for (const auto& [c, detail] : cases) {
+        Check(c);
+        (void)ParseLine(c.templ, c.kinds, c.line);
+        EXPECT_EQ(platform::ArgsFaultDetail(), detail) << c.templ << " with [" << c.line << "]";
+    }
+}
+
 TEST(ReadArgs, RefusesTemplatesItCannotRead) {
     // Lower-case qualifiers, names missing, qualifiers that clash or that it does not know:
     // the parse fails rather than fill a slot of the wrong kind.

@@ -294,6 +294,34 @@ TEST(ArgsSupport, ProcessCLIDeliversEveryElementAsGiven) {
     }
 }
 
+// A line that does not fit comes with a sentence naming the argument or value; a line
+// that fits leaves the text as it was.
+TEST(ArgsSupport, ProcessCLISaysWhatDidNotFit) {
+    struct Case {
+        std::string templ;
+        std::vector<std::string> args;
+        std::string why;
+    };
+    const Case cases[] = {
+        {ViewerTemplate, {}, "-InFile is required"},
+        {ViewerTemplate, {"a", "b"}, "unexpected argument \"b\""},
+        {ViewerTemplate, {"a", "-Pause=yes"}, "-Pause takes no value"},
+        {PlayerTemplate, {"-cp"}, "-cp wants a value after it"},
+        {PlayerTemplate, {"--unknown", "x"}, "unknown option \"--unknown\""},
+        {PlayerTemplate, {"-SP", "a", "-StatePipeName", "b"}, "-StatePipeName is given twice"},
+        {"Count/N/K", {"count", "7x"}, "Count wants a number, not \"7x\""},
+        {PlayerTemplate, {"-cp", "a"}, "untouched"},
+    };
+    for (const Case& c : cases) {
+        SetArgs(c.args);
+        Params p(c.templ);
+        std::string why = "untouched";
+        EXPECT_EQ(ProcessCLI(std::string_view(c.templ), p.array, why), c.why == "untouched")
+            << testing::PrintToString(c.args);
+        EXPECT_EQ(why, c.why) << testing::PrintToString(c.args);
+    }
+}
+
 TEST(ArgsSupport, ProcessCLIKeepsLongElementsWholeAcrossItsReadPieces) {
     // The line is read from the elements in pieces of 256 characters; elements around and
     // beyond that length put the piece edges at various places, also inside a quoted

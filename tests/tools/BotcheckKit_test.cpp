@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -334,6 +335,71 @@ TEST(BotcheckRecord, OneFilePerTurnAndAnIndexThatReplaysTheSame) {
         << other.report;
 }
 
+// The bytes a turn file holds after its "received N" line.
+std::string RecordedAnswer(const std::string& turnFile) {
+    const std::string text = Slurp(turnFile);
+    const size_t at = text.rfind("\nreceived ");
+    if (at == std::string::npos) return "<no received line>";
+    const size_t start = text.find('\n', at + 1);
+    const size_t count = std::stoul(text.substr(at + 10, start - at - 10));
+    return text.substr(start + 1, count);
+}
+
+// An answer as the replay shows it: line feeds as \n.
+std::string AsShown(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) out += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+// Dicebot seeds its table from the clock, so a second run answers differently: the replay
+// names the turns whose answers differ, each with the answer on record. Two clock seeds
+// give the same 300 answers with a chance far below one in a million (the periods and signs
+// of every redraw would have to agree), so at least one turn must differ.
+TEST(BotcheckRecord, AClockSeededDicebotReplaysWithTheTurnsThatDiffer) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string record = scratch.dir() + "/record";
+    constexpr int Turns = 300;
+    const Verdict run = Botcheck(
+        scratch, {"--turns", std::to_string(Turns), "--limit-ms", "5000", "--record", record},
+        {Bin("dicebot")});
+    ASSERT_EQ(run.status, 0) << run.report << run.errors;
+
+    const Verdict replay = Botcheck(scratch, {"--replay", record}, {Bin("dicebot")});
+    int differ = 0, same = 0;
+    for (const std::string& line : Lines(replay.report)) {
+        int turn = 0;
+        char rest[16] = {};
+        if (std::sscanf(line.c_str(), "turn %d: %15s", &turn, rest) != 2) continue;
+        const std::string recorded = AsShown(RecordedAnswer(record + "/" + [&] {
+            char name[32];
+            std::snprintf(name, sizeof name, "%06d.turn", turn);
+            return std::string(name);
+        }()));
+        if (std::string(rest) == "same") {
+            ++same;
+            continue;
+        }
+        ASSERT_EQ(std::string(rest), "DIFFERS:") << line;
+        ++differ;
+        // The line shows the answer on record, then a new one that is not the same.
+        const std::string head =
+            "turn " + std::to_string(turn) + ": DIFFERS: recorded \"" + recorded + "\", now \"";
+        ASSERT_EQ(line.rfind(head, 0), 0u) << line << "\nrecorded: " << recorded;
+        const std::string now = line.substr(head.size(), line.size() - head.size() - 1);
+        EXPECT_NE(now, recorded) << line;
+        EXPECT_EQ(line.back(), '"') << line;
+    }
+    EXPECT_EQ(same + differ, Turns) << replay.report;
+    EXPECT_GT(differ, 0) << replay.report;
+    EXPECT_TRUE(Has(replay.report, "replay: " + std::to_string(Turns) + " turns judged, " +
+                                       std::to_string(differ) + " differ; player: exit status 0"))
+        << replay.report;
+    EXPECT_TRUE(Has(replay.report, "result: DIFFERENT\n")) << replay.report;
+    EXPECT_EQ(replay.status, 1) << replay.report;
+}
+
 TEST(BotcheckRecord, AFailingRunIsRecordedUpToItsFailingTurn) {
     Scratch scratch;
     ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
@@ -481,6 +547,61 @@ TEST(BotcheckHostileErrors, LastErrorLinesAreTheEndOfAFlood) {
     // The forwarded error output keeps its end only.
     EXPECT_LT(run.errors.size(), 70000u);
     EXPECT_TRUE(Has(run.errors, "flood: the last line\n"));
+}
+
+} // namespace
+
+namespace {
+
+// The bytes of the regular files under `dir`.
+uintmax_t BytesUnder(const std::string& dir) {
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError)) total += it->file_size(sizeError);
+    }
+    return total;
+}
+
+// While a player floods its error output, botcheck keeps only its end: nothing of it on
+// disk while the player runs (the flood is over 2 MB), and the end is what it shows.
+TEST(BotcheckHostileErrors, AFloodIsNotKeptOnDisk) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string tmp = scratch.dir() + "/tmp", pidFile = scratch.dir() + "/pid";
+    ASSERT_TRUE(std::filesystem::create_directory(tmp));
+    // botcheck runs in the background, its folders in `tmp`; `done` gets its exit status.
+    std::string command = "TMPDIR=" + Quoted(tmp) + " " + Quoted(Bin("botcheck")) +
+                          " --turns 3 --limit-ms 20000 -- " + Quoted(VANTOR_HOSTILE_PLAYER) +
+                          " flood-hold " + Quoted(pidFile);
+    const std::string out = scratch.dir() + "/out", err = scratch.dir() + "/err",
+                      done = scratch.dir() + "/done";
+    command = "(" + command + " >" + out + " 2>" + err + "; echo $? >" + done + ".part; mv " +
+              done + ".part " + done + ") &";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+
+    auto waitFor = [](const std::string& path, int seconds) {
+        for (int i = 0; i < seconds * 100 && !std::filesystem::exists(path); ++i) usleep(10000);
+        return std::filesystem::exists(path);
+    };
+    const bool flooded = waitFor(pidFile + ".flooded", 20);
+    const uintmax_t onDisk = BytesUnder(tmp);
+    { std::ofstream(pidFile + ".measured") << "\n"; }
+    ASSERT_TRUE(waitFor(done, 30)) << "botcheck did not end";
+    ASSERT_TRUE(flooded) << Slurp(out) << Slurp(err).substr(0, 2000);
+    EXPECT_LE(onDisk, uintmax_t{64 * 1024}) << "bytes kept on disk during the flood";
+
+    EXPECT_EQ(Slurp(done), "0\n") << Slurp(out);
+    const std::string errors = Slurp(err);
+    EXPECT_LT(errors.size(), 70000u);
+    EXPECT_EQ(errors.rfind("botcheck: the first ", 0), 0u) << errors.substr(0, 200);
+    EXPECT_TRUE(Has(errors, " bytes of the player's error output are not shown\n"));
+    EXPECT_TRUE(Has(errors, "\nflood 9999 ")) << errors.substr(errors.size() - 400);
+    EXPECT_EQ(errors.substr(errors.size() - 21), "flood: the last line\n");
+    for (const char* path : {"/out", "/err", "/done", "/pid", "/pid.flooded", "/pid.measured"})
+        std::filesystem::remove(scratch.dir() + path);
 }
 
 } // namespace

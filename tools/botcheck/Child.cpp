@@ -36,7 +36,11 @@ void ResetSignals() {
 // Runs in the new child before its program starts.
 void Prepare(const std::string& errorPath, ChildMode mode) {
     ResetSignals();
-    RedirectErrors(errorPath);
+    if (mode.errorFd >= 0) {
+        dup2(mode.errorFd, STDERR_FILENO);
+    } else {
+        RedirectErrors(errorPath);
+    }
     if (mode.unattended) {
         unsetenv("DISPLAY");
         unsetenv("WAYLAND_DISPLAY");

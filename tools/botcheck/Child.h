@@ -16,6 +16,8 @@ struct ChildMode {
     // Standard input from /dev/null and a process group of its own, so that a kill
     // also reaches what the child started. Off for a debugger that reads the terminal.
     bool detached = true;
+    // When not -1, the child's error output goes to this descriptor instead of a file.
+    int errorFd = -1;
 };
 
 class Child {

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <unistd.h>
@@ -235,21 +234,16 @@ void Engine::Fail(Status status, const std::string& where, const std::string& de
     report_.lastErrors = LastErrorLines();
 }
 
-std::string Engine::LastErrorLines(size_t lines) const {
-    if (errorsPath_.empty()) return "";
-    std::ifstream in(errorsPath_, std::ios::binary | std::ios::ate);
-    if (!in) return "";
-    // Only the end of the file is read: a player may have written a flood.
-    const std::streamoff size = in.tellg();
-    const std::streamoff from = std::max<std::streamoff>(0, size - 8192);
-    in.seekg(from);
-    std::string tail(static_cast<size_t>(size - from), '\0');
-    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
-    // The first line may be cut by the window; a whole file starts at a line.
+std::string Engine::LastErrorLines(size_t lines) {
+    // Only the end is looked at: a player may have written a flood.
+    const std::string kept = PlayerErrors();
+    const size_t from = kept.size() > 8192 ? kept.size() - 8192 : 0;
+    const bool cut = from > 0 || errors_.dropped() > 0;
+    // The first line may be cut by the window; a whole output starts at a line.
     std::vector<std::string> all;
-    std::istringstream split(tail);
+    std::istringstream split(kept.substr(from));
     for (std::string line; std::getline(split, line);) all.push_back(line);
-    if (from > 0 && !all.empty()) all.erase(all.begin());
+    if (cut && !all.empty()) all.erase(all.begin());
     std::string out;
     for (size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i) {
         std::string line = all[i];
@@ -269,31 +263,28 @@ void Engine::ClosePipes() {
     cmdPipe_ = 0;
 }
 
-std::string Engine::PlayerErrors() const {
-    if (errorsPath_.empty()) return "";
-    std::ifstream in(errorsPath_, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+void Engine::SettleErrors() {
+    // A descendant of the player may keep the pipe open: the wait is bounded, and once over.
+    if (errorsSettled_ || !child_.started() || !child_.Ended()) return;
+    errorsSettled_ = true;
+    (void)errors_.AwaitEnd(500);
+}
+
+std::string Engine::PlayerErrors() {
+    SettleErrors();
+    return errors_.Text();
 }
 
 void Engine::ForwardPlayerErrors() {
     // The player's error output reaches botcheck's own once, after the player has ended.
     if (errorsForwarded_ || !child_.started()) return;
     errorsForwarded_ = true;
-    // A player that floods its error output is shown only by its end.
-    constexpr std::streamoff Shown = 64 * 1024;
-    std::ifstream in(errorsPath_, std::ios::binary | std::ios::ate);
-    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
-    std::string errors;
-    if (size > Shown) {
-        errors = "botcheck: the first " + std::to_string(size - Shown) +
-                 " bytes of the player's error output are not shown\n";
+    // A player that floods its error output is shown only by its end, all that is kept.
+    std::string errors = PlayerErrors();
+    if (const uint64_t dropped = errors_.dropped(); dropped > 0) {
+        errors = "botcheck: the first " + std::to_string(dropped) +
+                 " bytes of the player's error output are not shown\n" + errors;
     }
-    in.seekg(std::max<std::streamoff>(0, size - Shown));
-    std::ostringstream tail;
-    if (in) tail << in.rdbuf();
-    errors += tail.str();
     std::fflush(stdout);
     std::fwrite(errors.data(), 1, errors.size(), stderr);
     std::fflush(stderr);
@@ -308,7 +299,10 @@ bool Engine::PrepareDirectory() {
         return false;
     }
     dir_ = pattern;
-    errorsPath_ = dir_ + "/player-errors";
+    if (!errors_.Open()) {
+        Violation("engine: cannot make the pipe for the player's error output");
+        return false;
+    }
     // The player and this engine both find their pipes there.
     setenv("VANTOR_PIPE_DIR", dir_.c_str(), 1);
     return true;
@@ -342,7 +336,11 @@ bool Engine::Start(std::vector<std::string> command) {
     }
     command.insert(command.begin(), options_.wrap.begin(), options_.wrap.end());
     spawned_ = Clock::now();
-    if (!child_.Spawn(command, errorsPath_, SpawnMode())) {
+    ChildMode mode = SpawnMode();
+    mode.errorFd = errors_.writeEnd();
+    const bool spawned = child_.Spawn(command, "", mode);
+    errors_.StartReading();
+    if (!spawned) {
         Violation("engine: cannot start the player");
         return false;
     }
@@ -353,8 +351,12 @@ bool Engine::Start(const std::function<int(const std::string&, const std::string
     if (!PrepareDirectory() || !OpenRecord()) return false;
     const std::string cmd = options_.cmdName, state = options_.stateName;
     spawned_ = Clock::now();
-    if (!child_.Spawn([&player, cmd, state] { return player(cmd, state); }, errorsPath_,
-                      SpawnMode())) {
+    ChildMode mode = SpawnMode();
+    mode.errorFd = errors_.writeEnd();
+    const bool spawned =
+        child_.Spawn([&player, cmd, state] { return player(cmd, state); }, "", mode);
+    errors_.StartReading();
+    if (!spawned) {
         Violation("engine: cannot start the player");
         return false;
     }

@@ -6,6 +6,7 @@
 // and collects the player's exit status. Every wait is bounded.
 
 #include "tools/botcheck/Child.h"
+#include "tools/botcheck/ErrorTail.h"
 #include "tools/botcheck/Faults.h"
 #include "tools/botcheck/Messages.h"
 
@@ -179,7 +180,10 @@ class Engine {
     void SendLast();
     void DrainUnasked();
     void WaitForEnd(bool expectAnswerless, const Expectation* expected = nullptr);
-    std::string PlayerErrors() const;
+    // The player's error output as far as it is kept; once the player has ended, all of it.
+    std::string PlayerErrors();
+    // Once the player has ended: waits a little for the last of its error output.
+    void SettleErrors();
     void ForwardPlayerErrors();
     void Violation(const std::string& text);
     // Starts the note of message `message`, which carries `turn`.
@@ -187,7 +191,7 @@ class Engine {
     // The current message's note fails with `status`; the cause also becomes a violation.
     void Fail(Status status, const std::string& where, const std::string& detail);
     // The last lines of the player's error output, read from the end of its file.
-    std::string LastErrorLines(size_t lines = 5) const;
+    std::string LastErrorLines(size_t lines = 5);
     void RecordNote();
     void ClosePipes();
 
@@ -195,7 +199,8 @@ class Engine {
     Report report_;
     Child child_;
     std::string dir_;
-    std::string errorsPath_; // the player's error output, shown when it has ended
+    ErrorTail errors_; // the end of the player's error output, shown when it has ended
+    bool errorsSettled_ = false;
     int32_t statePipe_ = 0;
     int32_t cmdPipe_ = 0;
     SnapshotSource source_;

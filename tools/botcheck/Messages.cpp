@@ -25,10 +25,13 @@ Point SledAt(int sled, int t) {
     return {Wrap(700.0f - s), Wrap(600.0f + 40.0f * std::cos(s / 50.0f))};
 }
 
+// The text of "%.2f", made by to_chars: the same correctly rounded digits without the cost of
+// printf, which was most of botcheck's own time per turn.
 void Append(std::string& out, float v) {
-    char text[32];
-    const int n = std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
-    out.append(text, static_cast<size_t>(n));
+    char text[352]; // room for the largest float with two decimals
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(v),
+                                       std::chars_format::fixed, 2);
+    out.append(text, written.ptr);
 }
 
 void AppendPoint(std::string& out, const Point& p) {

@@ -10,6 +10,8 @@
 //   close-live  closes both pipes after turn 1 and lives on
 //   crash       aborts in the middle of reading message 2
 //   flood       floods its error output at turn 1, then ends with status 3 at turn 2
+//   flood-hold  floods its error output at turn 1, makes PIDFILE.flooded and waits (at
+//               most 10 s) for PIDFILE.measured before it answers; then plays on
 //   requester   asks a requester at turn 1, then plays on
 //   hang-end    never ends after the -1 message
 
@@ -91,11 +93,21 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (mode == "late" && turn == 2) Sleep(1400);
-        if (mode == "flood" && turn == 1) {
+        if ((mode == "flood" || mode == "flood-hold") && turn == 1) {
             std::string line(199, 'f');
             for (int i = 0; i < 10000; ++i) std::fprintf(stderr, "flood %d %s\n", i, line.c_str());
             std::fprintf(stderr, "flood: the last line\n");
             std::fflush(stderr);
+        }
+        if (mode == "flood-hold" && turn == 1) {
+            // The test looks at what botcheck keeps while the flood is over and the
+            // player still runs.
+            const std::string flooded = std::string(argv[2]) + ".flooded";
+            const std::string measured = std::string(argv[2]) + ".measured";
+            if (std::FILE* mark = std::fopen(flooded.c_str(), "w")) std::fclose(mark);
+            for (int waited = 0; waited < 10000 && access(measured.c_str(), F_OK) != 0;
+                 waited += 10)
+                Sleep(10);
         }
         if (mode == "flood" && turn == 2) return 3;
         if (mode == "requester" && turn == 1) {

@@ -1,0 +1,283 @@
+// What botcheck itself costs: a turn through its engine with the bare responder of
+// bench_turn against the same exchange with nothing in between (a prepared message of the
+// same size written to an anonymous pipe, the move read back, a responder that only reads
+// and writes), and Idlebot's turn through the engine for scale. The repetitions run
+// interleaved, so all see the same load; after the runs the medians of the wall time per
+// turn, botcheck's overhead (engine with the bare responder minus the raw exchange) and its
+// share of Idlebot's median turn are printed. BM_PeakRss runs a whole match in a child
+// process and reports the engine process's peak resident set (VmHWM) for 1,000 and 10,000
+// turns.
+
+#include "platform/PipeService.h"
+#include "tools/botcheck/Engine.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Service = platform::PipeService;
+
+namespace {
+
+constexpr int TurnsPerRun = 2000;
+using Clock = std::chrono::steady_clock;
+
+std::map<std::string, std::vector<double>> turnMs; // per kind, over all repetitions
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+std::string Upper(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+// bench_turn's bare responder: whole state messages read 4096 bytes at a time, one write
+// per move.
+int BareResponder(const std::string& cmd, const std::string& state) {
+    const int32_t in = Service::Open("PIPE:" + Upper(state), Service::ModeOldFile);
+    const int32_t out = Service::Open("PIPE:" + Upper(cmd), Service::ModeNewFile);
+    if (in == 0 || out == 0) return 1;
+    static const char move[] = "0.00 0.00 0.00 0.00 0.00\n";
+    std::string pending;
+    for (;;) {
+        int lines = 0;
+        bool last = false;
+        size_t from = 0;
+        while (lines < Botcheck::StateMessageLines) {
+            const size_t lf = pending.find('\n', from);
+            if (lf != std::string::npos) {
+                if (lines == 0) last = pending.compare(0, 2, "-1") == 0;
+                ++lines;
+                from = lf + 1;
+                continue;
+            }
+            if (Service::WaitForChar(in, 2000000) == 0) return 2;
+            char buffer[4096];
+            const int32_t got = Service::Read(in, buffer, sizeof buffer);
+            if (got <= 0) return 3;
+            pending.append(buffer, static_cast<size_t>(got));
+        }
+        pending.erase(0, from);
+        if (last) return 0;
+        if (Service::Write(out, move, sizeof move - 1) != sizeof move - 1) return 4;
+    }
+}
+
+// A state message of the size botcheck sends (124 lines, about 4.5 KB).
+std::string PreparedMessage() {
+    std::string message = "1\n";
+    for (int line = 1; line < Botcheck::StateMessageLines; ++line)
+        message += "400.000000 400.000000 1.500000 -1.25\n";
+    return message;
+}
+
+int CountLines(const std::string& text) {
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+void EngineTurns(benchmark::State& state, const std::string& kind) {
+    setenv("VANTOR_ANSWERS", "", 1);
+    Botcheck::Options options;
+    options.turns = INT_MAX;
+    Botcheck::Engine engine(options);
+    const bool started = kind == "idlebot"
+                             ? engine.Start({std::string(VANTOR_BIN_DIR) + "/idlebot"})
+                             : engine.Start(BareResponder);
+    if (!started) {
+        state.SkipWithError("the player did not connect");
+        return;
+    }
+    std::vector<double> run;
+    run.reserve(TurnsPerRun);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!engine.PlayTurn()) {
+            state.SkipWithError("the match broke off");
+            break;
+        }
+        run.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    engine.Finish();
+    state.counters["turn_median_ms"] = Median(run);
+    auto& all = turnMs[kind];
+    all.insert(all.end(), run.begin(), run.end());
+}
+
+// The exchange alone: the prepared message out, the move line back, over anonymous pipes
+// to a child that reads whole messages and answers each with one write.
+void RawTurns(benchmark::State& state) {
+    const std::string message = PreparedMessage();
+    int toPlayer[2], fromPlayer[2];
+    if (pipe(toPlayer) != 0 || pipe(fromPlayer) != 0) {
+        state.SkipWithError("no pipes");
+        return;
+    }
+    const int lines = CountLines(message);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(toPlayer[1]);
+        close(fromPlayer[0]);
+        static const char move[] = "0.00 0.00 0.00 0.00 0.00\n";
+        int seen = 0;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = read(toPlayer[0], buffer, sizeof buffer);
+            if (got <= 0) _exit(0);
+            seen += static_cast<int>(std::count(buffer, buffer + got, '\n'));
+            while (seen >= lines) {
+                seen -= lines;
+                if (write(fromPlayer[1], move, sizeof move - 1) != sizeof move - 1) _exit(1);
+            }
+        }
+    }
+    close(toPlayer[0]);
+    close(fromPlayer[1]);
+    std::vector<double> run;
+    run.reserve(TurnsPerRun);
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (write(toPlayer[1], message.data(), message.size()) !=
+            static_cast<ssize_t>(message.size())) {
+            state.SkipWithError("write failed");
+            break;
+        }
+        char answer[64];
+        size_t have = 0;
+        while (have == 0 || answer[have - 1] != '\n') {
+            const ssize_t got = read(fromPlayer[0], answer + have, sizeof answer - have);
+            if (got <= 0) break;
+            have += static_cast<size_t>(got);
+        }
+        run.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    close(toPlayer[1]);
+    close(fromPlayer[0]);
+    waitpid(pid, nullptr, 0);
+    state.counters["turn_median_ms"] = Median(run);
+    auto& all = turnMs["raw"];
+    all.insert(all.end(), run.begin(), run.end());
+}
+
+void BM_RawExchange(benchmark::State& state) {
+    RawTurns(state);
+}
+void BM_EngineBareResponder(benchmark::State& state) {
+    EngineTurns(state, "bare");
+}
+void BM_EngineIdlebot(benchmark::State& state) {
+    EngineTurns(state, "idlebot");
+}
+
+BENCHMARK(BM_RawExchange)
+    ->Iterations(TurnsPerRun)
+    ->Repetitions(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineBareResponder)
+    ->Iterations(TurnsPerRun)
+    ->Repetitions(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineIdlebot)
+    ->Iterations(TurnsPerRun)
+    ->Repetitions(7)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// The peak resident set of a process, in KiB, from /proc/self/status.
+long PeakRssKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// A whole match of `turns` turns against Idlebot, in a child process of its own so that
+// its peak is the engine's alone; the child reports it through a pipe.
+void BM_PeakRss(benchmark::State& state) {
+    const int turns = static_cast<int>(state.range(0));
+    long peak = -1;
+    for (auto _ : state) {
+        int report[2];
+        if (pipe(report) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(report[0]);
+            setenv("VANTOR_ANSWERS", "", 1);
+            Botcheck::Options options;
+            options.turns = turns;
+            options.limitMs = 5000;
+            long kib = -1;
+            {
+                Botcheck::Engine engine(options);
+                const Botcheck::Report& result =
+                    engine.Run({std::string(VANTOR_BIN_DIR) + "/idlebot"});
+                if (result.Passed()) kib = PeakRssKiB();
+            }
+            if (write(report[1], &kib, sizeof kib) != sizeof kib) _exit(1);
+            _exit(0);
+        }
+        close(report[1]);
+        if (read(report[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+        close(report[0]);
+        waitpid(pid, nullptr, 0);
+    }
+    if (peak < 0) state.SkipWithError("the match failed");
+    state.counters["peak_rss_kib"] = static_cast<double>(peak);
+}
+BENCHMARK(BM_PeakRss)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    argc = count;
+    argv = args.data();
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double raw = Median(turnMs["raw"]);
+    const double bare = Median(turnMs["bare"]);
+    const double idle = Median(turnMs["idlebot"]);
+    if (raw > 0.0 && bare > 0.0 && idle > 0.0) {
+        std::printf("wall time per turn, median over all turns: raw exchange %.3f ms, engine with "
+                    "the bare responder %.3f ms, engine with Idlebot %.3f ms\n",
+                    raw, bare, idle);
+        const double overhead = bare - raw;
+        std::printf("botcheck's overhead per turn: %.3f ms = %.1f%% of Idlebot's median turn "
+                    "(limit 10%%); engine+bare / raw %.2f, idlebot / engine+bare %.2f\n",
+                    overhead, 100.0 * overhead / idle, bare / raw, idle / bare);
+    }
+    return 0;
+}
