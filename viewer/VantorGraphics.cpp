@@ -128,6 +128,18 @@ void ShowNextFrame() {
     BufferedScreenOps::UpdScreen(screen, activeBuffer, &updateRect);
 }
 
+platform::RasterPort& DrawingPort() {
+    return *BufferedScreenOps::AccessHandle(screen);
+}
+
+const platform::Window* GameWindow() {
+    return ScreenPrivate(screen)->window;
+}
+
+void SetTitle(std::string_view title) {
+    BufferedScreenOps::Title(screen, title);
+}
+
 Obj::Object GameScreen() {
     return screen;
 }

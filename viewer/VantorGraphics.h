@@ -7,6 +7,7 @@
 #include "model/VantorSpecs.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace VantorGraphics {
 
@@ -43,6 +44,13 @@ void DrawSleds(const VantorSpecs::Sleds& sleds);
 void SwapDrawingBuffers();
 // Copies the field of the drawing buffer to the window (after the vertical blank).
 void ShowNextFrame();
+
+// The raster port of the buffer being drawn (for what the viewer draws over the field),
+// the game window itself (to tell its events from those of other windows), and its
+// title; all need InitGameScreen first.
+platform::RasterPort& DrawingPort();
+const platform::Window* GameWindow();
+void SetTitle(std::string_view title);
 
 // The buffered screen, none before InitGameScreen; for tests and benchmarks that look
 // at the buffers.
