@@ -125,6 +125,8 @@ SysTime Now() {
 void Log(SysTime due, SysTime woke, SysTime shown) {
     std::fprintf(frameLog, "%u %06u %u %06u %u %06u %zu\n", due.seconds, due.micros, woke.seconds,
                  woke.micros, shown.seconds, shown.micros, shownIndex + 1);
+    // Line by line, so that a watcher sees each frame as it comes.
+    std::fflush(frameLog);
 }
 
 StatusOverlay::Status CurrentStatus() {
@@ -475,6 +477,8 @@ int Run() {
     pausing = pauseRequested;
     TraceFileIO::OpenInFile(inFileName);
     VantorGraphics::InitGameScreen();
+    // Keys pressed from the moment the window is there count.
+    ListenForInput();
     Assert(cursor.Start(), "Vantorscope: GetNextState FAIL");
     if (startGiven) cursor.GotoTime(startMs);
     TakeCurrent();
@@ -486,7 +490,6 @@ int Run() {
     clock.SetSpeed(speedGiven, startTime, 0.0f);
     clock.Anchor(startTime, shownIndex == 0 ? 0.0f : snapshot.time);
     if (const char* path = std::getenv("VANTOR_FRAME_LOG")) frameLog = std::fopen(path, "w");
-    ListenForInput();
 
     for (;;) {
         if (!clock.Playing()) {
