@@ -98,11 +98,22 @@ bool LineReader::Seek(std::uint64_t offset) {
         ended_ = false;
         return true;
     }
-    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
-        fseeko(file_, static_cast<off_t>(offset), SEEK_SET) != 0)
+    // The block is read with the offset in its middle, so that the next moves of a
+    // reader that steps back and forth stay inside it.
+    const std::uint64_t start = offset > BlockSize / 2 ? offset - BlockSize / 2 : 0;
+    if (start > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        fseeko(file_, static_cast<off_t>(start), SEEK_SET) != 0)
         return false;
-    blockStart_ = offset;
-    next_ = end_ = 0;
+    const std::size_t got = std::fread(block_.get(), 1, BlockSize, file_);
+    if (got < BlockSize && std::ferror(file_)) {
+        std::clearerr(file_);
+        next_ = end_ = 0;
+        blockStart_ = start;
+        return false;
+    }
+    blockStart_ = start;
+    end_ = got;
+    next_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset - start, got));
     ended_ = false;
     return true;
 }

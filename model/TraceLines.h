@@ -38,8 +38,9 @@ class LineReader {
     // The byte offset in the file of the next character a read takes.
     std::uint64_t Offset() const { return blockStart_ + next_; }
     // Goes to a byte offset of the open file, so that the next read starts there; the
-    // end of the input is forgotten. Within the block in memory no read is needed. False
-    // when no file is open or the file cannot go there (nothing changes then).
+    // end of the input is forgotten. Within the block in memory no read is needed;
+    // otherwise the block is read with the offset in its middle. False when no file is
+    // open or the file cannot be read there.
     bool Seek(std::uint64_t offset);
 
   private:
