@@ -305,9 +305,10 @@ bool OnPointer(const platform::InputEvent& e) {
     return true;
 }
 
-// A trace file dropped on the window replays from its start. One that cannot be opened or
-// whose first snapshot cannot be read gives the reader's message in a requester (the
-// assertion's, for a malformed snapshot), and the replay goes on where it was.
+// A trace file dropped on the window replays from its start. It is read through first: a
+// file that cannot be opened, holds no snapshot or a malformed one gives the reader's
+// message in a requester (the assertion's, for a malformed snapshot), and the replay goes
+// on where it was; Escape during the read-through cancels the drop.
 bool OpenDropped(const std::string& path) {
     if (TraceLines::LineReader probe; !probe.Open(path.c_str())) {
         DebugIO::DebugIOMsg("vantorscope", "TraceFileIO: unable to open input file " + path, "Ok");
@@ -322,15 +323,25 @@ bool OpenDropped(const std::string& path) {
         started = cursor.Start();
         if (!started)
             DebugIO::DebugIOMsg("vantorscope", "Vantorscope: GetNextState FAIL " + path, "Ok");
+        // The whole file is read once, so that a malformed snapshot further on stops the
+        // drop now rather than the replay later; the index then knows every snapshot.
+        if (started && !cursor.GotoEnd(JumpProgress)) started = false;
+        if (started) started = cursor.Goto(0);
     } catch (const Assertions::AssertException&) {
         // The assertion's requester has shown the reader's message.
+        started = false;
     }
     if (!started) {
+        if (note.size() > 1) VantorGraphics::SetTitle("Game");
+        note.clear();
+        jumpCancelled = false;
         TraceFileIO::OpenInFile(inFileName);
         cursor = saved;
         Assert(cursor.Reseat(), "TraceFileIO: unable to open input file");
         return false;
     }
+    if (note.size() > 1) VantorGraphics::SetTitle("Game");
+    note.clear();
     DynStr3::dStrAsgE(name, inFileName);
     dStrDispose(name);
     TakeCurrent();

@@ -252,3 +252,36 @@ TEST_F(SnapshotIndexTest, ACancelledJumpReturnsToWhereItWas) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SnapshotIndexTest, ACopyGoesOnAfterAnotherFileWasReadAndTheFirstReopened) {
+    const std::string first = dir_.File("first.trace"), bad = dir_.File("bad.trace");
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += SnapshotText(1000.0f * i, i, 112, 3);
+    TraceTest::WriteText(first, text);
+    TraceTest::WriteText(bad, SnapshotText(0, 50, 112, 3) + "snapshot 40\n112\n1 2\n");
+    const TraceTest::ReadResult expected = TraceTest::ReadTrace(first);
+    Assertions::Init();
+    TraceFileIO::OpenInFile(TraceTest::Name(first));
+    Cursor cursor;
+    ASSERT_TRUE(cursor.Start());
+    ASSERT_TRUE(cursor.Goto(1));
+    const Cursor saved = cursor;
+    TraceFileIO::OpenInFile(TraceTest::Name(bad));
+    ASSERT_TRUE(cursor.Start());
+    ::testing::internal::CaptureStderr();
+    EXPECT_THROW(cursor.GotoEnd(), Assertions::AssertException);
+    ::testing::internal::GetCapturedStderr();
+    TraceFileIO::OpenInFile(TraceTest::Name(first));
+    cursor = saved;
+    ASSERT_TRUE(cursor.Reseat());
+    ExpectSame(cursor.Current(), expected.snapshots[1], "reseated");
+    ASSERT_TRUE(cursor.Goto(2));
+    EXPECT_EQ(cursor.Position(), 2u);
+    ExpectSame(cursor.Current(), expected.snapshots[2], "after the reseat");
+    TraceFileIO::CloseInFile();
+    Assertions::Term();
+}
+
+} // namespace

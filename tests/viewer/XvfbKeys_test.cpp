@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,11 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+#if VANTOR_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 extern char** environ;
 
@@ -77,6 +83,106 @@ std::string Snapshot(double timeMs, int index) {
     s << "3 560 500 600 500 640 500\n650 600 1.5707964 1\n0\n";
     return s.str();
 }
+
+#if VANTOR_HAVE_X11
+// The desktop's drag and drop (XDND) from the source's side: offers `path` as a
+// text/uri-list to the window and drops it there, answering the window's request for the
+// data. Returns what went wrong, or "" when the window took the drop.
+// X errors (a window gone while the drop runs) fail the drop, not the test program.
+int xErrors = 0;
+int CountXError(Display*, XErrorEvent*) {
+    ++xErrors;
+    return 0;
+}
+
+std::string DropFile(const std::string& display, unsigned long target, const std::string& path) {
+    XSetErrorHandler(CountXError);
+    xErrors = 0;
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return "no connection to " + display;
+    auto atom = [x](const char* name) { return XInternAtom(x, name, False); };
+    const Atom aware = atom("XdndAware"), enter = atom("XdndEnter"),
+               position = atom("XdndPosition"), status = atom("XdndStatus"),
+               drop = atom("XdndDrop"), finished = atom("XdndFinished"),
+               selection = atom("XdndSelection"), copy = atom("XdndActionCopy"),
+               uriList = atom("text/uri-list");
+    std::string problem;
+    // The window says which version of the protocol it speaks.
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long version = 0;
+    if (XGetWindowProperty(x, target, aware, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr && items == 1)
+        version = std::min(5L, *reinterpret_cast<long*>(data));
+    if (data != nullptr) XFree(data);
+    const Window source = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(x, source, PropertyChangeMask);
+    XSetSelectionOwner(x, selection, source, CurrentTime);
+    auto send = [&](Atom message, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = message;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(source);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        XSendEvent(x, target, False, NoEventMask, &e);
+        XFlush(x);
+    };
+    const std::string uri = "file://" + path + "\r\n";
+    if (version < 3) problem = "the window does not take drops (XdndAware missing)";
+    bool dropped = false, done = false;
+    if (problem.empty()) {
+        send(enter, version << 24, static_cast<long>(uriList), 0, 0);
+        send(position, 0, (400L << 16) | 400L, CurrentTime, static_cast<long>(copy));
+    }
+    for (const auto deadline = Clock::now() + 20s; problem.empty() && !done;) {
+        if (Clock::now() > deadline) {
+            problem = dropped ? "the window never asked for the data or finished"
+                              : "the window never answered the position";
+            break;
+        }
+        if (XPending(x) == 0) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(x, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == status && !dropped) {
+            if ((e.xclient.data.l[1] & 1) == 0) problem = "the window refused the drop";
+            send(drop, 0, CurrentTime, 0, 0);
+            dropped = true;
+        } else if (e.type == SelectionRequest) {
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = r.requestor;
+            reply.xselection.selection = r.selection;
+            reply.xselection.target = r.target;
+            reply.xselection.time = r.time;
+            reply.xselection.property = r.property;
+            XChangeProperty(x, r.requestor, r.property, r.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(uri.data()),
+                            static_cast<int>(uri.size()));
+            XSendEvent(x, r.requestor, False, NoEventMask, &reply);
+            XFlush(x);
+        } else if (e.type == ClientMessage && e.xclient.message_type == finished) {
+            done = true;
+        }
+    }
+    XDestroyWindow(x, source);
+    XSync(x, False);
+    XCloseDisplay(x);
+    if (problem.empty() && xErrors > 0) problem = "X errors during the drop";
+    return problem;
+}
+#endif
 
 class XvfbKeysTest : public ::testing::Test {
   protected:
@@ -322,6 +428,65 @@ TEST_F(XvfbKeysTest, SpaceArrowsHomePlusAndEndMoveTheReplay) {
     const std::string out = ReadFile(dir_ / "stdout");
     EXPECT_EQ(out.rfind("\nRed  =   1\nBlue =   1\n", 0), 0u) << out;
     EXPECT_NE(Err().find("] Fin ["), std::string::npos) << Err();
+}
+
+TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
+#if VANTOR_HAVE_X11
+    std::string first = "ten seconds\n";
+    for (int i = 0; i < 10; ++i) first += Snapshot(1000.0 * i, i);
+    // The second trace: its red puck stands further right (index 15 on), 40 ms apart.
+    std::string second;
+    for (int i = 0; i < 4; ++i) second += Snapshot(40.0 * i, 15 + i);
+    const fs::path good = dir_ / "second.trace", bad = dir_ / "bad.trace";
+    std::ofstream(good) << second;
+    std::ofstream(bad) << Snapshot(0, 1) << "snapshot 40\n112\n1 2\n";
+    StartViewer(first);
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << "no game window:\n" << Err();
+    Key("space");
+    Key("Right");
+    // Right's frame is shown at once (no deadline); a paced frame may come before it.
+    std::vector<Frame> frames;
+    for (const auto deadline = Clock::now() + FrameBound; Clock::now() < deadline;) {
+        frames = Frames();
+        if (!frames.empty() && frames.back().deadline == 0) break;
+        std::this_thread::sleep_for(PollPeriod);
+    }
+    ASSERT_FALSE(frames.empty() || frames.back().deadline != 0) << "Right showed no frame";
+    const int shown = frames.back().number;
+
+    // The bad file: the reader's message in a requester, nothing else changes.
+    std::size_t before = frames.size();
+    ASSERT_EQ(DropFile(display_, std::stoul(game), bad.string()), "");
+    for (const auto deadline = Clock::now() + FrameBound;
+         Err().find("ReadPucks() FAILED") == std::string::npos && Clock::now() < deadline;)
+        std::this_thread::sleep_for(PollPeriod);
+    EXPECT_NE(Err().find("Assertion vantorscope: TraceFileIO: ReadPucks() FAILED"),
+              std::string::npos)
+        << Err();
+    Key("Right");
+    frames = FramesBeyond(before);
+    ASSERT_EQ(frames.size(), before + 1) << ReadFile(log_) << Err();
+    EXPECT_EQ(frames.back().number, shown + 1) << "the first trace did not go on\n"
+                                               << ReadFile(log_) << Err();
+
+    // The good file: its first snapshot at once; Space plays it to its end, which ends
+    // the replay with its last snapshot's counts.
+    before = frames.size();
+    ASSERT_EQ(DropFile(display_, std::stoul(game), good.string()), "");
+    frames = FramesBeyond(before);
+    ASSERT_EQ(frames.size(), before + 1) << "the drop showed no frame";
+    EXPECT_EQ(frames.back().number, 1);
+    EXPECT_EQ(frames.back().deadline, 0);
+    Key("space");
+    EXPECT_EQ(Ended(), 0) << Err();
+    frames = Frames();
+    ASSERT_EQ(frames.size(), before + 4);
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(frames[before + k].number, k + 1);
+    EXPECT_EQ(frames[before + 3].deadline - frames[before + 1].deadline, 80000);
+#else
+    GTEST_SKIP() << "built without Xlib, which the drop needs";
+#endif
 }
 
 TEST_F(XvfbKeysTest, WithoutKeysEveryDeadlineIsTheFirstShowingPlusTheSnapshotTime) {

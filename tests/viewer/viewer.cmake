@@ -1,0 +1,6 @@
+# The drop test acts as the desktop's drag source through Xlib.
+find_package(X11)
+if(X11_FOUND AND TARGET test_viewer_XvfbKeys)
+  target_link_libraries(test_viewer_XvfbKeys PRIVATE X11::X11)
+  target_compile_definitions(test_viewer_XvfbKeys PRIVATE VANTOR_HAVE_X11=1)
+endif()
