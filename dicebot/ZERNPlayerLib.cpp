@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace Dicebot::ZERNPlayerLib {
 
@@ -20,7 +19,13 @@ std::string OneLine = [] {
     line.reserve(LineStartSize);
     return line;
 }();
-char token[TokenSize] = {};
+// The current token. It starts with room for 99 characters and grows for longer tokens, so
+// that a number is always read whole and never as its first digits.
+std::string token = [] {
+    std::string text;
+    text.reserve(TokenStartSize);
+    return text;
+}();
 
 void Check(bool condition, const char* message) {
     ProgramServices::Assert(condition, message, "ZERNPlayerLib");
@@ -54,27 +59,24 @@ void NextToken(int32_t& pos) {
     size_t at = Clamp(pos);
     const size_t end = OneLine.size();
     while (at < end && IsDelimiter(OneLine[at])) ++at;
-    // The whole run of characters is one token; only its first 99 are kept.
-    size_t length = 0;
-    while (at < end && !IsDelimiter(OneLine[at])) {
-        if (length < TokenSize - 1) token[length++] = OneLine[at];
-        ++at;
-    }
-    token[length] = '\0';
+    // The whole run of characters is one token.
+    const size_t start = at;
+    while (at < end && !IsDelimiter(OneLine[at])) ++at;
+    token.assign(OneLine, start, at - start);
     if (at < end) ++at; // Past the one delimiter after the token.
     pos = static_cast<int32_t>(at);
 }
 
 const char* Token() {
-    return token;
+    return token.c_str();
 }
 
 int32_t ReadInt(int32_t& pos) {
     NextToken(pos);
-    Check(token[0] != '\0', "ReadInt?");
+    Check(!token.empty(), "ReadInt?");
     // Leading digits count and the rest is ignored; values beyond 32 bits are held at
     // the nearest end of the range.
-    const long value = std::strtol(token, nullptr, 10);
+    const long value = std::strtol(token.c_str(), nullptr, 10);
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return static_cast<int32_t>(value);
@@ -82,14 +84,14 @@ int32_t ReadInt(int32_t& pos) {
 
 float ReadReal(int32_t& pos) {
     NextToken(pos);
-    Check(token[0] != '\0', "ReadReal?");
-    return std::strtof(token, nullptr);
+    Check(!token.empty(), "ReadReal?");
+    return std::strtof(token.c_str(), nullptr);
 }
 
 void ReadColor(int32_t& pos, int32_t& color) {
     NextToken(pos);
     // Only a one-character token is a colour; any other length leaves the colour alone.
-    if (std::strlen(token) != 1) return;
+    if (token.size() != 1) return;
     switch (token[0]) {
     case '0': color = 0; break;
     case '1': color = 1; break;

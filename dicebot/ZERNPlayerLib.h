@@ -1,6 +1,6 @@
 #pragma once
 // The dice player's reader of state messages and writer of moves. Lines come whole from the
-// pipe layer; tokens are cut into a fixed buffer; numbers are converted leniently.
+// pipe layer; tokens are taken whole, however long; numbers are converted leniently.
 
 #include "dicebot/PipeIO.h"
 
@@ -14,7 +14,7 @@ constexpr int32_t NumPucks = 112;
 constexpr int32_t NumBumpers = 4;
 constexpr int32_t NumSleds = 2;
 constexpr int32_t TrailSize = 175;
-constexpr int32_t TokenSize = 100;      // The token buffer: 99 characters and a terminator.
+constexpr int32_t TokenStartSize = 100; // Room the token buffer starts with; it grows.
 constexpr int32_t LineStartSize = 1000; // Room the line buffer starts with; it grows.
 
 struct Vector {

@@ -15,8 +15,8 @@ namespace Idlebot {
 // Kept in the data even though nothing reads it: the version command looks for it.
 [[gnu::used]] extern const char VersionText[] = "$VER: Idlebot 0.0 (17.1.2011)";
 
-char CmdPipeName[PipeNameSize] = {};
-char StatePipeName[PipeNameSize] = {};
+char CmdPipeName[GivenNameSize] = {};
+char StatePipeName[GivenNameSize] = {};
 NamedPipe StatePipe;
 NamedPipe CmdPipe;
 VantorSpecs::Point Bump1Accel;
@@ -32,15 +32,35 @@ namespace {
 constexpr size_t OpenNameSize = 82;
 constexpr std::string_view PipePrefix = "PIPE:";
 
+// The name without the "PIPE:" prefix (in any case).
+std::string_view BareName(std::string_view given) {
+    if (given.size() >= PipePrefix.size()) {
+        std::string head(given.substr(0, PipePrefix.size()));
+        Str1::StrCap(head);
+        if (head == PipePrefix) return given.substr(PipePrefix.size());
+    }
+    return given;
+}
+
+// A name that does not fit a pipe's name once its prefix is gone is refused at once: cut, it
+// would name another pipe, and the open would fail only after the engine's time-out.
+void CheckNameFits(std::string_view given, const char* tooLong) {
+    Assertions::Assert(BareName(given).size() <= PipeNameSize, tooLong);
+}
+
+// Copies the value of a given argument into `name`, refusing one that does not fit.
+void AcceptName(const DynStr& value, char (&name)[GivenNameSize], const char* tooLong) {
+    CheckNameFits(value.view(), tooLong);
+    DynStr0::dStrOut(value, name);
+}
+
 // Copies `given` into `pipe.name`, without the "PIPE:" prefix (in any case); `given` itself
 // is turned into upper case on the way.
-void SetPipeName(char (&given)[PipeNameSize], NamedPipe& pipe) {
-    Str0::StrAsg(given, pipe.name);
+void SetPipeName(char (&given)[GivenNameSize], NamedPipe& pipe, const char* tooLong) {
+    const std::string_view text = Str0::StrView(given);
+    CheckNameFits(text, tooLong);
+    Str0::StrAsg(BareName(text), pipe.name);
     Str1::StrCap(given);
-    if (Str0::StrView(given).starts_with(PipePrefix)) {
-        const std::string rest(Str0::StrView(pipe.name).substr(PipePrefix.size()));
-        Str0::StrAsg(rest, pipe.name);
-    }
 }
 
 } // namespace
@@ -72,18 +92,18 @@ void GetArgs() {
     DynStr0::dStrInC(Template, params.templ);
     ArgsSupport::AllocParamsArray(params.templ, params.entries);
     const bool fits = ArgsSupport::ProcessCLI(Template, params.entries);
-    if (fits) {
-        if (params.entries[0].given) DynStr0::dStrOut(params.entries[0].StrParam, CmdPipeName);
-        if (params.entries[1].given) DynStr0::dStrOut(params.entries[1].StrParam, StatePipeName);
-    }
     Assertions::Assert(fits, "Bad CLI Params");
+    if (params.entries[0].given)
+        AcceptName(params.entries[0].StrParam, CmdPipeName, "CmdPipeName too long");
+    if (params.entries[1].given)
+        AcceptName(params.entries[1].StrParam, StatePipeName, "StatePipeName too long");
 }
 
 void InitPipes() {
     StatePipe.pipe = PipeIO::InvalidPipe();
     CmdPipe.pipe = PipeIO::InvalidPipe();
-    SetPipeName(StatePipeName, StatePipe);
-    SetPipeName(CmdPipeName, CmdPipe);
+    SetPipeName(StatePipeName, StatePipe, "StatePipeName too long");
+    SetPipeName(CmdPipeName, CmdPipe, "CmdPipeName too long");
 
     std::string stateOpenName = std::string(Str0::StrView(StatePipe.name)) + "/8192";
     if (stateOpenName.size() > OpenNameSize) stateOpenName.resize(OpenNameSize);

@@ -15,7 +15,11 @@ namespace Idlebot {
 extern const char VersionText[];
 
 constexpr char Template[] = "-CmdPipeName=-cp/K,-StatePipeName=-sp/K";
+// A pipe's name holds 34 characters; the names given on the command line have room for the
+// "PIPE:" prefix besides. A name longer than 34 characters without its prefix is refused
+// ("CmdPipeName too long", "StatePipeName too long"), never cut into another pipe's name.
 constexpr size_t PipeNameSize = 34;
+constexpr size_t GivenNameSize = PipeNameSize + 5;
 
 // A pipe's name (without the "PIPE:" prefix) and the pipe, null while not open.
 struct NamedPipe {
@@ -24,8 +28,8 @@ struct NamedPipe {
 };
 
 // Program state, module-level for the whole run.
-extern char CmdPipeName[PipeNameSize];
-extern char StatePipeName[PipeNameSize];
+extern char CmdPipeName[GivenNameSize];
+extern char StatePipeName[GivenNameSize];
 extern NamedPipe StatePipe;
 extern NamedPipe CmdPipe;
 extern VantorSpecs::Point Bump1Accel;

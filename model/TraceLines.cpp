@@ -75,9 +75,11 @@ bool LineReader::ReadLine(DynStr& line) {
         std::memcpy(line.text.get() + length, start, take);
         length += take;
         next_ += take;
+        // The string's length follows what it holds, so that a re-allocation at the next
+        // piece keeps all of it.
+        line.length = static_cast<uint32_t>(length);
         if (mark != nullptr) {
             ++next_; // The line feed itself.
-            line.length = static_cast<uint32_t>(length);
             line.text[length] = '\0';
             return true;
         }

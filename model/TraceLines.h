@@ -13,6 +13,9 @@ namespace TraceLines {
 
 class LineReader {
   public:
+    // The size of one read from the file.
+    static constexpr std::size_t BlockSize = 64 * 1024;
+
     LineReader() = default;
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
@@ -44,8 +47,6 @@ class LineReader {
     bool Seek(std::uint64_t offset);
 
   private:
-    static constexpr std::size_t BlockSize = 64 * 1024;
-
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> block_;
     std::size_t next_ = 0; // First unread character of the block.
@@ -57,8 +58,8 @@ class LineReader {
 };
 
 // Makes sure `line` has room for `needed` characters, keeping its first `keep`
-// characters. False if `needed` is above the limit of a dynamic string or no memory
-// could be had.
+// characters (at most its length: only those hold text). False if `needed` is above the
+// limit of a dynamic string or no memory could be had.
 bool Reserve(DynStr& line, std::size_t needed, std::size_t keep);
 
 } // namespace TraceLines

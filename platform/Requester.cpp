@@ -78,6 +78,17 @@ size_t MatchLabel(std::span<const std::string> buttons, std::string_view label) 
     return buttons.size();
 }
 
+// Reads one typed line, however many reads of the terminal it takes, into `answer`. False
+// at the end of input before any character.
+bool ReadTypedLine(std::string& answer) {
+    char piece[256];
+    while (std::fgets(piece, sizeof piece, stdin) != nullptr) {
+        answer += piece;
+        if (answer.back() == '\n') return true;
+    }
+    return !answer.empty();
+}
+
 // Asks on the terminal until a button is named by number or label; the end of input
 // chooses the rightmost.
 size_t AskTerminal(std::string_view title, std::string_view text,
@@ -88,12 +99,11 @@ size_t AskTerminal(std::string_view title, std::string_view text,
             std::fprintf(stderr, "  %zu) %s", i + 1, buttons[i].c_str());
         std::fprintf(stderr, "\nChoose 1-%zu: ", buttons.size());
         std::fflush(stderr);
-        char line[256];
-        if (std::fgets(line, sizeof line, stdin) == nullptr) {
+        std::string answer;
+        if (!ReadTypedLine(answer)) {
             std::fprintf(stderr, "\n");
             return buttons.size() - 1;
         }
-        std::string answer(line);
         while (!answer.empty() &&
                (answer.back() == '\n' || answer.back() == '\r' || answer.back() == ' '))
             answer.pop_back();

@@ -31,8 +31,10 @@ bool Search(uint32_t n, Order order, uint32_t& index) {
     return false;
 }
 
+// Every search checks its count; the message is built only when the check fails.
 void CheckCount(bool fits, const char* op) {
-    Assertions::Assert(fits, std::string("BSEARCH: n exceeds the array in ") + op);
+    if (!fits) [[unlikely]]
+        Assertions::Failed(std::string("BSEARCH: n exceeds the array in ") + op);
 }
 
 template <typename T>

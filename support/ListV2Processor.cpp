@@ -44,21 +44,28 @@ void ReleaseContext(ListContext* context) {
     spareContexts.push_back(context);
 }
 
+// The checks run on every operation; their messages are built only when they fail.
+[[noreturn]] void Fail(const char* what, const char* op) {
+    Assertions::Failed(std::string("ListV2Processor: ") + what + " in " + op);
+}
+
 // A null handle or one whose list was destroyed cannot be used; say so instead of
 // following a dangling reference.
 void CheckList(ListHandle handle, const char* op) {
-    Assertions::Assert(handle != nullptr && handle->head != nullptr,
-                       std::string("ListV2Processor: NilList in ") + op);
+    if (handle == nullptr || handle->head == nullptr) [[unlikely]]
+        Fail("NilList", op);
 }
 
 void CheckReading(ListHandle handle, const char* op) {
     CheckList(handle, op);
-    Assertions::Assert(!handle->writing, std::string("ListV2Processor: Not Reading in ") + op);
+    if (handle->writing) [[unlikely]]
+        Fail("Not Reading", op);
 }
 
 void CheckWriting(ListHandle handle, const char* op) {
     CheckList(handle, op);
-    Assertions::Assert(handle->writing, std::string("ListV2Processor: Not Writing in ") + op);
+    if (!handle->writing) [[unlikely]]
+        Fail("Not Writing", op);
 }
 
 // Frees one client item of the given size.

@@ -12,11 +12,14 @@ namespace VantorDebug {
 namespace {
 
 constexpr size_t LineSize = 82;
-constexpr size_t NumberSize = 18;
+// Room for any 32-bit real with 3 decimals: a sign, at most 39 digits before the point, the
+// point, the decimals and the terminator. A number is never cut; only the debug line is.
+constexpr size_t NumberSize = 48;
+static_assert(NumberSize > sizeof "-340282346638528859811704183484516925440.000");
 
 using Number = std::array<char, NumberSize>;
 
-// A real in fixed point with 3 decimals, cut to the number buffer like every piece.
+// A real in fixed point with 3 decimals.
 Number Real(float value) {
     Number text{};
     std::snprintf(text.data(), text.size(), "%.3f", static_cast<double>(value));

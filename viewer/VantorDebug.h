@@ -1,7 +1,8 @@
 #pragma once
 // Formats game values (reals, points, segments) while tracing the viewer or a player.
-// The print family writes to the standard output and never ends the line (LineFeed
-// does); the debug family builds one line (at most 82 characters) and hands it to
+// Reals are written in fixed point with 3 decimals and always whole. The print family
+// writes to the standard output and never ends the line (LineFeed does); the debug family
+// builds one line (at most 82 characters, what does not fit is cut off) and hands it to
 // DebugPause, so it shows only while debugging is on.
 
 #include "model/VantorSpecs.h"

@@ -28,10 +28,10 @@
 
 namespace Vantorscope {
 
-namespace {
+// Kept in the data even though nothing reads it: the version command looks for it.
+[[gnu::used]] extern const char VersionText[] = "$VER: 0.0 (30.4.2011)";
 
-// Kept in the binary for the version command.
-[[maybe_unused]] volatile const char* versionText = VersionText;
+namespace {
 
 AmigaTimer::TimerHandle timer = AmigaTimer::NoTimer;
 SysTime deadline{};

@@ -9,7 +9,8 @@
 
 namespace Vantorscope {
 
-inline constexpr char VersionText[] = "$VER: 0.0 (30.4.2011)";
+// The version text, kept in the program's data for the version command.
+extern const char VersionText[];
 inline constexpr char Template[] = "-InFile/A,-Pause/S,-Start/K,-Speed/K";
 
 // Start: the pacing timer is opened ("OpenATimer FAIL"), the times are 0, the pause

@@ -33,21 +33,22 @@ std::string Slurp(const std::string& path) {
 
 // Runs botcheck with `options` against dicebot with `playerArgs`. Dicebot pads the numbers
 // of its moves, which botcheck accepts when lenient. A shell between them sends the
-// player's outputs to files of their own, so that they do not mix with botcheck's.
+// player's standard output to a file of its own, so that it does not mix with botcheck's
+// report; botcheck watches the player's error output and passes it on to its own.
 Outcome Botcheck(std::vector<std::string> options,
                  const std::vector<std::string>& playerArgs = {}) {
     static int serial = 0;
     const std::string base = dicebot_test::PipeDir() + "/player-" + std::to_string(serial++);
-    options.insert(options.end(), {"--lenient-moves", "--", "/bin/sh", "-c",
-                                   "exec \"$0\" \"$@\" >'" + base + ".out' 2>'" + base + ".err'",
-                                   dicebot_test::DicebotPath()});
+    options.insert(options.end(),
+                   {"--lenient-moves", "--", "/bin/sh", "-c",
+                    "exec \"$0\" \"$@\" >'" + base + ".out'", dicebot_test::DicebotPath()});
     options.insert(options.end(), playerArgs.begin(), playerArgs.end());
     Process botcheck;
     botcheck.Start(std::string(VANTOR_BIN_DIR) + "/botcheck", options);
     Outcome run;
     run.botcheck = botcheck.Finish(std::chrono::seconds(60));
     run.out = Slurp(base + ".out");
-    run.err = Slurp(base + ".err");
+    run.err = run.botcheck.err;
     return run;
 }
 
@@ -129,8 +130,13 @@ TEST_P(BotcheckNames, StopThePlayerWithItsMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Checks, BotcheckNames,
     testing::Values(
-        NameCase{{"--cmd-name", std::string(33, 'c')}, {}, "CmdPipeName too long"},
-        NameCase{{"--state-name", std::string(33, 's')}, {}, "StatePipeName too long"},
+        // botcheck refuses names beyond the contract, so the player gets them directly.
+        NameCase{{"--no-names", "--start-ms", "1000"},
+                 {"-cp", std::string(33, 'c'), "-sp", "state"},
+                 "CmdPipeName too long"},
+        NameCase{{"--no-names", "--start-ms", "1000"},
+                 {"-cp", "cmd", "-sp", std::string(33, 's')},
+                 "StatePipeName too long"},
         NameCase{{"--no-names", "--start-ms", "1000"}, {"-cp", "cmd"}, "StatePipeName missing"}));
 
 TEST(Botcheck, ASilentEngineEndsThePlayerWithReadTimeout) {
@@ -157,7 +163,10 @@ TEST(Botcheck, AColourToken12IsLeftAsItWas) {
 
 TEST(Botcheck, AColourToken7Fails) {
     const Outcome run = Botcheck({"--turns", "4", "--color-token", "2:7", "--dump-moves"});
-    EXPECT_EQ(run.botcheck.status, 1) << run.botcheck.out;
+    // The player stops as it must: botcheck does not blame it for the fault it injected.
+    EXPECT_EQ(run.botcheck.status, 0) << run.botcheck.out;
+    EXPECT_TRUE(Has(run.botcheck.out, "expected: stop with \"color?\"\n")) << run.botcheck.out;
+    EXPECT_TRUE(Has(run.botcheck.out, "-> as expected\n")) << run.botcheck.out;
     EXPECT_EQ(MovesOf(run.botcheck.out).size(), 1u) << run.botcheck.out;
     EXPECT_TRUE(Has(run.botcheck.out, "killed by signal 6")) << run.botcheck.out;
     EXPECT_EQ(run.err.rfind("color?\n", 0), 0u) << run.err;

@@ -3,6 +3,7 @@
 // through the pipe service.
 
 #include "platform/PipeService.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,13 @@
 
 namespace dicebot_test {
 
-// Points the pipe service at a fresh directory, once per process.
+// Points the pipe service at a fresh directory, once per process; the directory goes with
+// everything in it when the process ends.
 inline const std::string& PipeDir() {
-    static const std::string dir = [] {
-        char pattern[] = "/tmp/dicebot-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        EXPECT_NE(made, nullptr);
-        setenv("VANTOR_PIPE_DIR", pattern, 1);
-        return std::string(pattern);
-    }();
-    return dir;
+    static const TempDir dir("dicebot-test");
+    static const bool pointed = setenv("VANTOR_PIPE_DIR", dir.Path().c_str(), 1) == 0;
+    EXPECT_TRUE(pointed);
+    return dir.Path();
 }
 
 // A death-test pattern for output that begins with `message` and a line feed.

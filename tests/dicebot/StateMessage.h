@@ -8,6 +8,7 @@ namespace dicebot_test {
 
 struct StateMessage {
     int turn = 0;
+    std::string turnToken; // Replaces the turn line when not empty.
     std::string pucksCount = "112";
     std::string bumpersCount = "4";
     std::string sledsCount = "2";
@@ -17,7 +18,8 @@ struct StateMessage {
     std::string extraOnPuckLines; // Appended to every puck line.
 
     std::string Text() const {
-        std::string text = std::to_string(turn) + "\n" + pucksCount + "\n";
+        std::string text =
+            (turnToken.empty() ? std::to_string(turn) : turnToken) + "\n" + pucksCount + "\n";
         for (int i = 0; i < 112; ++i) {
             const std::string color =
                 i == 5 && !colorOfPuck5.empty() ? colorOfPuck5 : std::to_string(i % 3);

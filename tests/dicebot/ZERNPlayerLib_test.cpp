@@ -39,20 +39,25 @@ TEST(NextToken, SkipsBlanksAndTabsAndMovesPastOneDelimiter) {
     EXPECT_STREQ(Token(), "");
 }
 
-TEST(NextToken, Keeps99CharactersOfALongerTokenAndSkipsTheRest) {
+TEST(NextToken, TakesATokenWholeHoweverLong) {
     const std::string fits(99, 'a');
-    const std::string tooLong(250, 'b');
-    SetLine((fits + " " + tooLong + " 17").c_str());
+    const std::string longer(250, 'b');
+    SetLine((fits + " " + longer + " 17").c_str());
     int32_t pos = 0;
     NextToken(pos);
     EXPECT_EQ(std::string(Token()), fits);
     NextToken(pos);
-    EXPECT_EQ(std::string(Token()), std::string(99, 'b'));
+    EXPECT_EQ(std::string(Token()), longer);
     EXPECT_EQ(ReadInt(pos), 17);
 }
 
+// A number padded with zeros to `width` characters.
+std::string ZeroPadded(const std::string& number, size_t width) {
+    return std::string(width - number.size(), '0') + number;
+}
+
 struct IntCase {
-    const char* token;
+    std::string token;
     int32_t value;
 };
 
@@ -67,13 +72,13 @@ std::string Visible(const char* text) {
 }
 
 void PrintTo(const IntCase& c, std::ostream* out) {
-    *out << Visible(c.token);
+    *out << Visible(c.token.c_str());
 }
 
 class ReadIntLeniently : public testing::TestWithParam<IntCase> {};
 
 TEST_P(ReadIntLeniently, UsesLeadingDigits) {
-    SetLine(GetParam().token);
+    SetLine(GetParam().token.c_str());
     int32_t pos = 0;
     EXPECT_EQ(ReadInt(pos), GetParam().value);
 }
@@ -82,21 +87,26 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ReadIntLeniently,
                          testing::Values(IntCase{"12abc", 12}, IntCase{"abc", 0}, IntCase{"-1", -1},
                                          IntCase{"+42", 42}, IntCase{"3.9", 3},
                                          IntCase{"17 5 6", 17}, IntCase{"99999999999", INT32_MAX},
-                                         IntCase{"-99999999999", INT32_MIN}));
+                                         IntCase{"-99999999999", INT32_MIN},
+                                         // Numbers longer than the token buffer starts with.
+                                         IntCase{ZeroPadded("901", 99), 901},
+                                         IntCase{ZeroPadded("901", 100), 901},
+                                         IntCase{ZeroPadded("12345", 400), 12345},
+                                         IntCase{"-" + ZeroPadded("7", 150), -7}));
 
 struct RealCase {
-    const char* token;
+    std::string token;
     float value;
 };
 
 void PrintTo(const RealCase& c, std::ostream* out) {
-    *out << Visible(c.token);
+    *out << Visible(c.token.c_str());
 }
 
 class ReadRealLeniently : public testing::TestWithParam<RealCase> {};
 
 TEST_P(ReadRealLeniently, UsesTheLeadingNumber) {
-    SetLine(GetParam().token);
+    SetLine(GetParam().token.c_str());
     int32_t pos = 0;
     EXPECT_EQ(ReadReal(pos), GetParam().value);
 }
@@ -104,7 +114,9 @@ TEST_P(ReadRealLeniently, UsesTheLeadingNumber) {
 INSTANTIATE_TEST_SUITE_P(Tokens, ReadRealLeniently,
                          testing::Values(RealCase{"1e2", 100.0f}, RealCase{"1.5x", 1.5f},
                                          RealCase{"x", 0.0f}, RealCase{"-0.25", -0.25f},
-                                         RealCase{"7\r", 7.0f}, RealCase{"1e999", INFINITY}));
+                                         RealCase{"7\r", 7.0f}, RealCase{"1e999", INFINITY},
+                                         RealCase{ZeroPadded("2.75", 100), 2.75f},
+                                         RealCase{"0." + std::string(120, '0') + "1e121", 1.0f}));
 
 TEST(ReadVector, ReadsTwoReals) {
     SetLine("3.5 -4");
@@ -226,6 +238,13 @@ TEST_F(MessageTest, ReadsAWholeMessageWithFullTrails) {
         EXPECT_EQ(sled.trail[TrailSize - 1].x, 174.125f);
         EXPECT_EQ(sled.trail[TrailSize - 1].y, 625.875f);
     }
+}
+
+TEST_F(MessageTest, ALongTurnTokenIsReadWhole) {
+    StateMessage message;
+    message.turnToken = ZeroPadded("901", 100);
+    Read(message);
+    EXPECT_EQ(turn, 901);
 }
 
 TEST_F(MessageTest, AColourTokenOfTwoCharactersLeavesThePucksColour) {

@@ -119,10 +119,13 @@ TEST(IdlebotMatch, EngineDyingMidMessageEndsThePlayerThroughItsTimeOut) {
 
 TEST(IdlebotMatch, MalformedStateEndsInItsAssertion) {
     const Outcome o = Match("--turns 5 --color-token 2:7");
-    EXPECT_EQ(o.status, 1);
+    // The player stops as it must: botcheck does not blame it for the fault it injected.
+    EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_TRUE(Has(o.err, "color?")) << o.err;
     EXPECT_TRUE(Has(o.out, "moves: 1\n")) << o.out;
-    EXPECT_TRUE(Has(o.out, "violation: player died before answering turn 2")) << o.out;
+    EXPECT_TRUE(Has(o.out, "expected: stop with \"color?\"\n")) << o.out;
+    EXPECT_TRUE(Has(o.out, "seen: ended with exit status 1")) << o.out;
+    EXPECT_FALSE(Has(o.out, "violation")) << o.out;
 }
 
 TEST(IdlebotMatch, ExtraTokensOnTheTurnLineAreIgnored) {

@@ -2,58 +2,7 @@
 // program counts every allocation made through operator new while it runs.
 
 #include "TraceTestSupport.h"
-
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// The replacements below hand out malloc'd memory and free it again, which g++ takes for a
-// mismatch.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-namespace {
-std::atomic<long> allocations{0};
-
-void* Allocate(std::size_t size) {
-    ++allocations;
-    return std::malloc(size == 0 ? 1 : size);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
+#include "tests/support/CountingAllocator.h"
 
 using namespace VantorSpecs;
 using namespace TraceTest;
@@ -88,9 +37,9 @@ TEST(TraceAllocations, OnlyALongerLineAllocates) {
     std::vector<long> perSnapshot;
     perSnapshot.reserve(8);
     for (;;) {
-        const long before = allocations.load();
+        const long before = CountingAllocator::Count();
         const bool read = TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds);
-        perSnapshot.push_back(allocations.load() - before);
+        perSnapshot.push_back(CountingAllocator::Count() - before);
         if (!read) break;
     }
     TraceFileIO::CloseInFile();

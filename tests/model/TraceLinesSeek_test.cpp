@@ -32,10 +32,7 @@ TEST(TraceLinesSeek, EveryLineReadsAgainFromItsOffset) {
     TraceLines::LineReader reader;
     ASSERT_TRUE(reader.Open(path.c_str()));
     std::vector<std::uint64_t> offsets;
-    // Room for the longest line from the start, so that only offsets and seeks are tested
-    // here, not the growth of the line.
     DynStr line;
-    DynStr0::dStrCreate(line, 200000);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         offsets.push_back(reader.Offset());
         ASSERT_TRUE(reader.ReadLine(line)) << i;

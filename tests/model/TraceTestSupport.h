@@ -6,6 +6,7 @@
 #include "model/VantorSpecs.h"
 #include "support/Assertions.h"
 #include "support/DynStr0.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,24 +30,10 @@ inline DynStr Name(const std::string& path) {
     return name;
 }
 
-// A scratch folder of its own for each test program run, removed at the end.
-class ScratchDir {
+// A scratch folder of its own for each test, removed with its files at the end.
+class ScratchDir : public TempDir {
   public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("vantor-model-" + std::to_string(getpid()) + "-" +
-                 (info ? std::string(info->test_suite_name()) + "." + info->name() : "x"));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
+    ScratchDir() : TempDir("vantor-model") {}
 };
 
 inline void WriteText(const std::string& path, const std::string& text) {

@@ -79,4 +79,14 @@ TEST(RequesterDeathTest, ATerminalIsAsked) {
     EXPECT_EXIT(RequesterInChild(true, "\x04"), testing::ExitedWithCode(2), "");
 }
 
+TEST(RequesterDeathTest, ALongTypedLineIsOneAnswer) {
+    // A line longer than a read of the terminal is one answer, however it falls into
+    // reads: nonsense that ends in a button number chooses nothing, and is asked again.
+    for (const std::size_t length : {254u, 255u, 256u, 510u, 600u}) {
+        const std::string typed = std::string(length, 'x') + "2\n3\n";
+        EXPECT_EXIT(RequesterInChild(true, typed.c_str()), testing::ExitedWithCode(2), "")
+            << length << " characters before the 2";
+    }
+}
+
 } // namespace

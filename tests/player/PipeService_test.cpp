@@ -75,8 +75,13 @@ TEST_F(PipeService, DirectoryComesFromTheEnvironmentInItsOrder) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(Service::PipeDirectory(error).value_or(""),
-              "/tmp/vantor-pipes-" + std::to_string(geteuid()));
+    const std::string fallback = "/tmp/vantor-pipes-" + std::to_string(geteuid());
+    const bool existed = lstat(fallback.c_str(), &st) == 0;
+    EXPECT_EQ(Service::PipeDirectory(error).value_or(""), fallback);
+    // Every program of the user shares that folder: it goes only when this test made it.
+    if (!existed) {
+        EXPECT_EQ(rmdir(fallback.c_str()), 0) << fallback;
+    }
 }
 
 TEST_F(PipeService, UnsafeDirectoriesAreRefused) {

@@ -294,6 +294,34 @@ TEST(ArgsSupport, ProcessCLIDeliversEveryElementAsGiven) {
     }
 }
 
+TEST(ArgsSupport, ProcessCLIKeepsLongElementsWholeAcrossItsReadPieces) {
+    // The line is read from the elements in pieces of 256 characters; elements around and
+    // beyond that length put the piece edges at various places, also inside a quoted
+    // element's escape ("*\"" at 255 and 256) and inside a keyword=value form.
+    const std::string escapeAtEdge = std::string(254, 'a') + "\" b " + std::string(300, 'c');
+    std::vector<std::string> values = {escapeAtEdge};
+    for (size_t length : {255u, 256u, 257u, 511u, 512u, 513u, 1500u}) {
+        std::string value;
+        for (int i = 0; value.size() < length; ++i) value += std::to_string(i) + '.';
+        value.resize(length);
+        values.push_back(value);
+        values.push_back(value.substr(0, length / 2) + ' ' + value.substr(length / 2));
+    }
+    for (const std::string& value : values) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{value, "-Pause"},
+              std::vector<std::string>{"-InFile=" + value, "-Pause"},
+              std::vector<std::string>{"-Pause", "-InFile", value}}) {
+            SetArgs(args);
+            Params p(ViewerTemplate);
+            ASSERT_TRUE(ProcessCLI(std::string_view(ViewerTemplate), p.array))
+                << testing::PrintToString(args);
+            EXPECT_EQ(Show(p[0]), value) << testing::PrintToString(args);
+            EXPECT_EQ(Show(p[1]), "on");
+        }
+    }
+}
+
 // A program as the viewer is built: the body takes its parameters, and the module's
 // termination step releases them at every end of the program.
 DynStr viewerTemplate;

@@ -132,12 +132,12 @@ TEST(BotcheckEngine, EveryBreachIsReported) {
     twoLines.twoLinesTurn = 1;
     badEnd.endStatus = 5;
     const Case cases[] = {
-        {late, "turn 2: late answer"},
-        {malformed, "turn 1: malformed answer \"0 0 0 0 0\""},
+        {late, "turn 2: timed out: by "},
+        {malformed, "turn 1: invalid move: \"0 0 0 0 0\": character 2 (blank)"},
         {answerEnd, "answer to the -1 message"},
-        {silent, "turn 2: missing answer"},
-        {dies, "player died before answering turn 2 (exit status 3)"},
-        {twoLines, "more than one line answered"},
+        {silent, "turn 2: timed out: no answer within 1000 ms (limit 40 ms)"},
+        {dies, "turn 2: player ended early: exit status 3, before answering"},
+        {twoLines, "turn 1: answered twice: more than one line answered"},
         {badEnd, "player ended with exit status 5 after the -1 message"},
     };
     for (const Case& c : cases) {
@@ -242,13 +242,84 @@ TEST(BotcheckMessages, MoveLinesMustHaveTheirForm) {
     };
     std::string why;
     for (const auto& [line, ok] : strict) {
-        EXPECT_EQ(CheckMoveLine(line, false, why), ok) << line;
+        EXPECT_EQ(CheckMoveLine(line, MoveForm::Strict, why), ok) << line;
         if (!ok) {
             EXPECT_FALSE(why.empty()) << line;
         }
     }
-    EXPECT_TRUE(CheckMoveLine("  0.00  -0.40  12.50  0.00  0.00", true, why));
-    EXPECT_FALSE(CheckMoveLine("  0.00  -0.40  12.50  0.00", true, why));
+    EXPECT_TRUE(CheckMoveLine("  0.00  -0.40  12.50  0.00  0.00", MoveForm::Loose, why));
+    EXPECT_FALSE(CheckMoveLine("  0.00  -0.40  12.50  0.00", MoveForm::Loose, why));
+}
+
+// Both forms a player may write pass by default; a refused line names the character that
+// broke a rule (its position from 1) and the rule.
+TEST(BotcheckMessages, MoveLinesInEitherFormAndWhyOneIsRefused) {
+    struct Case {
+        const char* line;
+        MoveForm form;
+        const char* why; // empty: accepted
+    };
+    const Case cases[] = {
+        // Unpadded, and right-aligned in six characters as "%6.2f" writes it.
+        {"0.00 0.00 0.00 0.00 0.00", MoveForm::Either, ""},
+        {"  0.00   0.00   0.00   0.00   0.00", MoveForm::Either, ""},
+        {"  1.00   0.50  -0.40  -1.00   0.25", MoveForm::Either, ""},
+        {"123.45 -12.50 -100.00  99.99   0.00", MoveForm::Either, ""},
+        {"  0.00 -0.40 12.50   3.00 0.00", MoveForm::Either, ""},
+        // Padding that no "%6.2f" writes.
+        {" 0.00 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 1 (blank): number 1 is padded to six characters or not at all "
+         "(1 blanks before 4 characters)"},
+        {"0.00    0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 6 (blank): number 2 is padded to six characters or not at all "
+         "(3 blanks before 4 characters)"},
+        {"  12.50 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 1 (blank): number 1 is padded to six characters or not at all "
+         "(2 blanks before 5 characters)"},
+        // The form of each number.
+        {"0 0 0 0 0", MoveForm::Either,
+         "character 2 (blank): number 1 has a point after its whole part"},
+        {"0.00 0.0 0.00 0.00 0.00", MoveForm::Either,
+         "character 9 (blank): number 2 has two digits after its point"},
+        {"0.00 0.00 0.000 0.00 0.00", MoveForm::Either,
+         "character 15 ('0'): number 3 has exactly two digits after its point"},
+        {".50 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 1 ('.'): number 1 starts with a minus sign or a digit"},
+        {"+0.50 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 1 ('+'): number 1 starts with a minus sign or a digit"},
+        {"0.00 -x.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 7 ('x'): number 2 has a digit after its minus sign"},
+        {"0.00 0,00 0.00 0.00 0.00", MoveForm::Either,
+         "character 7 (','): number 2 has a point after its whole part"},
+        {"0.00\t0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 5 (tab): a single blank separates number 1 from number 2 (a move has 5)"},
+        // The count of numbers and the line's end.
+        {"0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 20 (end of line): a single blank separates number 4 from number 5 (a move "
+         "has 5)"},
+        {"0.00 0.00 0.00 0.00 0.00 0.00", MoveForm::Either,
+         "character 25 (blank): nothing follows number 5 (a move has 5)"},
+        {"0.00 0.00 0.00 0.00 0.00\r", MoveForm::Either,
+         "character 25 (carriage return): the line ends with a line feed alone"},
+        {"0.00 0.00 0.00 0.00 0.00\x01", MoveForm::Either,
+         "character 25 (byte 0x01): nothing follows number 5 (a move has 5)"},
+        {"", MoveForm::Either,
+         "character 1 (end of line): number 1 starts with a minus sign or a digit"},
+        // The strict form pads nothing; the loose one any amount.
+        {"  0.00   0.00   0.00   0.00   0.00", MoveForm::Strict,
+         "character 1 (blank): the strict form pads no number with blanks"},
+        {"0.00  0.00 0.00 0.00 0.00", MoveForm::Strict,
+         "character 6 (blank): the strict form pads no number with blanks"},
+        {" 0.00    0.00 0.00 0.00 0.00", MoveForm::Loose, ""},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        const bool accepted = CheckMoveLine(c.line, c.form, why);
+        EXPECT_EQ(accepted, *c.why == '\0') << "\"" << c.line << "\": " << why;
+        if (!accepted) {
+            EXPECT_EQ(why, c.why) << "\"" << c.line << "\"";
+        }
+    }
 }
 
 TEST(BotcheckMessages, TurnOfLineTakesTheFirstToken) {
@@ -298,6 +369,8 @@ TEST(BotcheckCli, OptionsAndTheCommand) {
         {"--cmd-name", "a b", "p"},
         {"--state-name", "a/b", "p"},
         {"--frobnicate", "p"},
+        {"--turn-line", "2:1\n2", "p"},
+        {"--reader", "fast", "p"},
     };
     for (const auto& args : bad) {
         Options ignored;
@@ -305,6 +378,123 @@ TEST(BotcheckCli, OptionsAndTheCommand) {
         EXPECT_FALSE(ParseOptions(args, ignored, command, error));
         EXPECT_FALSE(error.empty());
     }
+}
+
+// The contract allows pipe names of up to 32 characters, a PIPE: prefix not counted; longer
+// ones are refused before any player is started, with the option, the name and the limit.
+TEST(BotcheckCli, PipeNamesLongerThanTheContractAreRefused) {
+    const std::string name32(32, 'n');
+    struct Case {
+        std::vector<std::string> args;
+        std::string error; // empty: accepted
+    };
+    const Case cases[] = {
+        {{"--cmd-name", name32, "p"}, ""},
+        {{"--state-name", "PIPE:" + name32, "p"}, ""},
+        {{"--prefix", "--state-name", "pipe:" + name32, "p"}, ""},
+        {{"--cmd-name", name32 + "c", "p"},
+         "--cmd-name: the pipe name \"" + name32 +
+             "c\" has 33 characters; the engine contract allows at most 32 (a PIPE: prefix not "
+             "counted)"},
+        {{"--state-name", "pipe:" + name32 + "s", "p"},
+         "--state-name: the pipe name \"pipe:" + name32 +
+             "s\" has 33 characters; the engine contract allows at most 32 (a PIPE: prefix not "
+             "counted)"},
+    };
+    for (const Case& c : cases) {
+        Options o;
+        std::vector<std::string> command;
+        std::string error;
+        EXPECT_EQ(ParseOptions(c.args, o, command, error), c.error.empty()) << c.args[1];
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The budget: the five slowest turns in order and a warning for every turn over the share.
+TEST(BotcheckReport, BudgetNamesTheSlowestTurnsAndWarnsAboveTheShare) {
+    Report r;
+    r.limitMs = 100;
+    r.budgetPercent = 50;
+    const double times[] = {10, 60, 5, 50, 80, 49.5, 51, 1};
+    for (int i = 0; i < 8; ++i) {
+        r.latenciesMs.push_back(times[i]);
+        r.latencyTurns.push_back(i + 1);
+    }
+    r.startMs = 12.5;
+    r.endMs = 3.25;
+    const std::string text = r.BudgetText();
+    EXPECT_NE(text.find("budget: 8 turns answered; median 49.750 ms"), std::string::npos) << text;
+    EXPECT_NE(text.find("slowest: turn 5 80.000 ms; turn 2 60.000 ms; turn 7 51.000 ms; turn 4 "
+                        "50.000 ms; turn 6 49.500 ms\n"),
+              std::string::npos)
+        << text;
+    // Over 50 ms: turns 2, 5 and 7; exactly 50 is within the budget.
+    EXPECT_NE(text.find("warning: turn 2 took 60.000 ms, 60% of the 100 ms limit\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("warning: turn 5 took 80.000 ms, 80% of the 100 ms limit\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("warning: turn 7 took 51.000 ms, 51% of the 100 ms limit\n"),
+              std::string::npos);
+    size_t warnings = 0;
+    for (size_t at = text.find("warning:"); at != std::string::npos;
+         at = text.find("warning:", at + 1))
+        ++warnings;
+    EXPECT_EQ(warnings, 3u) << text;
+    EXPECT_NE(text.find("player start: 12.500 ms until its pipes were open; end: 3.250 ms after "
+                        "the -1 message\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(BotcheckCli, WrapTextIsSplitIntoWordsWithoutAShell) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> words; // empty: refused
+    };
+    const Case cases[] = {
+        {"gdb --args", {"gdb", "--args"}},
+        {"  valgrind   --leak-check=full ", {"valgrind", "--leak-check=full"}},
+        {"'/my tools/wrap' \"a b\" c\\ d", {"/my tools/wrap", "a b", "c d"}},
+        {"env X='$HOME;rm' y\"z\"", {"env", "X=$HOME;rm", "yz"}},
+        {"a \"q\\\"uote\" ''", {"a", "q\"uote", ""}},
+        {"echo $(id) `id` ; |", {"echo", "$(id)", "`id`", ";", "|"}},
+        {"gdb 'unended", {}},
+        {"   ", {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> words;
+        std::string error;
+        EXPECT_EQ(SplitWords(c.text, words, error), !c.words.empty()) << c.text;
+        EXPECT_EQ(words, c.words) << c.text;
+        if (c.words.empty()) {
+            EXPECT_FALSE(error.empty()) << c.text;
+        }
+    }
+}
+
+// The player starts with no display and with every requester answered; --display keeps both.
+TEST(BotcheckEngine, PlayerRunsUnattendedUnlessTheDisplayIsWanted) {
+    setenv("DISPLAY", ":77", 1);
+    unsetenv("VANTOR_ANSWERS");
+    for (const bool display : {false, true}) {
+        Options options;
+        options.display = display;
+        options.startMs = 2000;
+        Engine engine(options);
+        // The player ends at once with a status that tells what it saw.
+        EXPECT_FALSE(engine.Start([](const std::string&, const std::string&) {
+            const bool hasDisplay = std::getenv("DISPLAY") != nullptr;
+            const bool answered = std::getenv("VANTOR_ANSWERS") != nullptr;
+            return (hasDisplay ? 10 : 0) + (answered ? 1 : 0);
+        }));
+        engine.Finish();
+        EXPECT_EQ(engine.report().playerExitStatus, display ? 10 : 1) << engine.report().Text();
+    }
+    unsetenv("DISPLAY");
 }
 
 } // namespace

@@ -1,3 +1,18 @@
 # botcheck's tests drive players through its engine side and read its messages back with
 # the player library.
 target_link_libraries(test_tools_Botcheck PRIVATE botcheck_lib player)
+
+# The verdict tests run botcheck on the real players.
+add_dependencies(test_tools_BotcheckVerdicts botcheck idlebot dicebot)
+
+# The kit tests record, replay and check the JSON verdict with the real players.
+add_dependencies(test_tools_BotcheckKit botcheck idlebot dicebot)
+
+# A player that breaks the contract in the way its first argument names; only the tests
+# build and run it.
+add_executable(hostile_player ${CMAKE_CURRENT_SOURCE_DIR}/tools/hostile/HostilePlayer.cpp)
+target_link_libraries(hostile_player PRIVATE platform)
+set_target_properties(hostile_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(test_tools_BotcheckKit hostile_player)
+target_compile_definitions(test_tools_BotcheckKit PRIVATE
+  VANTOR_HOSTILE_PLAYER="$<TARGET_FILE:hostile_player>")

@@ -286,4 +286,10 @@ TEST_F(ReplayTest, HelpListsStartAndSpeed) {
     }
 }
 
+TEST(VantorscopeProgram, CarriesItsVersionText) {
+    const std::string binary = ReadFile(VANTOR_BIN_DIR "/vantorscope");
+    ASSERT_FALSE(binary.empty()) << "cannot read " VANTOR_BIN_DIR "/vantorscope";
+    EXPECT_NE(binary.find(std::string("$VER: 0.0 (30.4.2011)") + '\0'), std::string::npos);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -13,6 +14,15 @@
 namespace Botcheck {
 
 namespace {
+
+// The child's error output goes to `path` when one is given.
+void RedirectErrors(const std::string& path) {
+    if (path.empty()) return;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return;
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+}
 
 // The child starts with the signal dispositions a fresh program expects.
 void ResetSignals() {
@@ -23,13 +33,33 @@ void ResetSignals() {
     sigprocmask(SIG_SETMASK, &none, nullptr);
 }
 
+// Runs in the new child before its program starts.
+void Prepare(const std::string& errorPath, ChildMode mode) {
+    ResetSignals();
+    RedirectErrors(errorPath);
+    if (mode.unattended) {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("VANTOR_ANSWERS", "", 0);
+    }
+    if (mode.detached) {
+        setpgid(0, 0);
+        const int fd = open("/dev/null", O_RDONLY);
+        if (fd >= 0) {
+            dup2(fd, STDIN_FILENO);
+            close(fd);
+        }
+    }
+}
+
 } // namespace
 
 Child::~Child() {
     if (started() && !Ended()) Kill();
 }
 
-bool Child::Spawn(const std::vector<std::string>& command) {
+bool Child::Spawn(const std::vector<std::string>& command, const std::string& errorPath,
+                  ChildMode mode) {
     if (command.empty() || started()) return false;
     std::vector<char*> argv;
     for (const std::string& item : command) argv.push_back(const_cast<char*>(item.c_str()));
@@ -38,26 +68,32 @@ bool Child::Spawn(const std::vector<std::string>& command) {
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        ResetSignals();
+        Prepare(errorPath, mode);
         execvp(argv[0], argv.data());
         std::fprintf(stderr, "botcheck: cannot start %s: %s\n", argv[0], std::strerror(errno));
         _exit(127);
     }
+    // Set from both sides, so that it holds whichever runs first.
+    if (mode.detached) setpgid(pid, pid);
+    group_ = mode.detached;
     pid_ = pid;
     return true;
 }
 
-bool Child::Spawn(const std::function<int()>& body) {
+bool Child::Spawn(const std::function<int()>& body, const std::string& errorPath, ChildMode mode) {
     if (started()) return false;
     std::fflush(nullptr);
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        ResetSignals();
+        Prepare(errorPath, mode);
         const int status = body();
         std::fflush(nullptr);
         _exit(status);
     }
+    // Set from both sides, so that it holds whichever runs first.
+    if (mode.detached) setpgid(pid, pid);
+    group_ = mode.detached;
     pid_ = pid;
     return true;
 }
@@ -93,7 +129,7 @@ bool Child::WaitFor(int milliseconds) {
 
 void Child::Kill() {
     if (!started() || Ended()) return;
-    kill(pid_, SIGKILL);
+    kill(group_ ? -pid_ : pid_, SIGKILL);
     int status = 0;
     pid_t got;
     do {

@@ -8,6 +8,16 @@
 
 namespace Botcheck {
 
+// How a child is cut off from the person at the machine.
+struct ChildMode {
+    // No display (DISPLAY and WAYLAND_DISPLAY removed) and every requester answered
+    // (VANTOR_ANSWERS set, empty unless it is set already): no window waits for a person.
+    bool unattended = true;
+    // Standard input from /dev/null and a process group of its own, so that a kill
+    // also reaches what the child started. Off for a debugger that reads the terminal.
+    bool detached = true;
+};
+
 class Child {
   public:
     Child() = default;
@@ -16,10 +26,14 @@ class Child {
     ~Child(); // Stops a child that is still running.
 
     // Starts the command (searched on PATH when it holds no "/"). FALSE when it could not
-    // be started; a command that cannot be executed ends with status 127.
-    bool Spawn(const std::vector<std::string>& command);
+    // be started; a command that cannot be executed ends with status 127. With
+    // `errorPath` the child's error output goes to that file.
+    // `mode` says how the child is cut off from the person at the machine.
+    bool Spawn(const std::vector<std::string>& command, const std::string& errorPath = "",
+               ChildMode mode = {});
     // Starts a copy of this process that runs `body` and ends with its result.
-    bool Spawn(const std::function<int()>& body);
+    bool Spawn(const std::function<int()>& body, const std::string& errorPath = "",
+               ChildMode mode = {});
 
     // TRUE once the child has ended (looks without waiting).
     bool Ended();
@@ -39,6 +53,7 @@ class Child {
   private:
     void Collect(int status);
     int pid_ = -1;
+    bool group_ = false; // the child leads a process group of its own
     bool ended_ = false;
     int exitStatus_ = -1;
     int termSignal_ = 0;

@@ -13,4 +13,9 @@ namespace Botcheck {
 bool ParseOptions(const std::vector<std::string>& args, Options& options,
                   std::vector<std::string>& command, std::string& error);
 
+// Splits a command given as one text (--wrap "gdb --args") into its words as a shell would
+// for plain words and quotes ('...', "...", backslash), without running a shell. FALSE with
+// `error` set on an unended quote or an empty text.
+bool SplitWords(const std::string& text, std::vector<std::string>& words, std::string& error);
+
 } // namespace Botcheck

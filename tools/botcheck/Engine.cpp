@@ -1,14 +1,18 @@
 #include "tools/botcheck/Engine.h"
 
 #include "platform/PipeService.h"
+#include "tools/botcheck/Record.h"
 #include "tools/botcheck/TraceSource.h"
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -54,7 +58,31 @@ std::string Shown(const std::string& line) {
     return out.size() > 120 ? out.substr(0, 120) + "..." : out;
 }
 
+std::string Ms(double ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f ms", ms);
+    return text;
+}
+
 } // namespace
+
+const char* StatusWord(Status status) {
+    switch (status) {
+    case Status::Answered: return "answered";
+    case Status::Ended: return "ended";
+    case Status::TimedOut: return "timed out";
+    case Status::InvalidMove: return "invalid move";
+    case Status::EndedEarly: return "player ended early";
+    case Status::ClosedPipes: return "closed its pipes";
+    case Status::AnsweredTwice: return "answered twice";
+    case Status::AnsweredLast: return "answered the -1 message";
+    case Status::BadExit: return "bad exit status";
+    case Status::Hung: return "hung";
+    case Status::FaultInjected: return "engine fault injected";
+    case Status::NotConnected: return "did not connect";
+    }
+    return "?";
+}
 
 // ---- Report ----
 
@@ -73,6 +101,51 @@ double Report::MaxLatency() const {
     return latenciesMs.empty() ? 0.0 : *std::max_element(latenciesMs.begin(), latenciesMs.end());
 }
 
+std::vector<std::pair<int, double>> Report::Slowest(size_t count) const {
+    std::vector<std::pair<int, double>> turns;
+    for (size_t i = 0; i < latenciesMs.size(); ++i)
+        turns.emplace_back(i < latencyTurns.size() ? latencyTurns[i] : 0, latenciesMs[i]);
+    const size_t kept = std::min(count, turns.size());
+    std::partial_sort(turns.begin(), turns.begin() + static_cast<std::ptrdiff_t>(kept), turns.end(),
+                      [](const auto& a, const auto& b) {
+                          return a.second > b.second || (a.second == b.second && a.first < b.first);
+                      });
+    turns.resize(kept);
+    return turns;
+}
+
+std::string Report::BudgetText() const {
+    std::ostringstream out;
+    char line[200];
+    std::snprintf(line, sizeof line,
+                  "budget: %zu turns answered; median %.3f ms, p99 %.3f ms, max %.3f ms "
+                  "(limit %d ms, warning above %d%% = %.1f ms)\n",
+                  latenciesMs.size(), Percentile(0.5), Percentile(0.99), MaxLatency(), limitMs,
+                  budgetPercent, BudgetMs());
+    out << line;
+    const auto slowest = Slowest(5);
+    if (!slowest.empty()) {
+        out << "slowest:";
+        for (const auto& [turn, ms] : slowest) out << " turn " << turn << " " << Ms(ms) << ";";
+        out.seekp(-1, std::ios::cur);
+        out << "\n";
+    }
+    for (size_t i = 0; i < latenciesMs.size(); ++i) {
+        if (latenciesMs[i] <= BudgetMs()) continue;
+        std::snprintf(line, sizeof line,
+                      "warning: turn %d took %.3f ms, %.0f%% of the %d ms limit\n",
+                      i < latencyTurns.size() ? latencyTurns[i] : 0, latenciesMs[i],
+                      latenciesMs[i] * 100.0 / limitMs, limitMs);
+        out << line;
+    }
+    out << "player start: "
+        << (startMs < 0 ? std::string("pipes never open")
+                        : Ms(startMs) + " until its pipes were open")
+        << "; end: "
+        << (endMs < 0 ? std::string("not reached") : Ms(endMs) + " after the -1 message") << "\n";
+    return out.str();
+}
+
 bool Report::Passed() const {
     return violations.empty() && (faultInjected || playerExitStatus == 0);
 }
@@ -86,8 +159,23 @@ std::string Report::Text() const {
     std::snprintf(line, sizeof line, "latency: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
                   Percentile(0.5), Percentile(0.99), MaxLatency());
     out << line;
+    for (const FaultNote& f : faults) {
+        out << "fault: message " << f.message << ": " << f.fault << "\n";
+        if (!f.expected.empty()) out << "  expected: " << f.expected << "\n";
+        out << "  seen: " << f.seen << " -> "
+            << (!f.judged ? "not judged"
+                : f.met   ? "as expected"
+                          : "NOT as expected")
+            << "\n";
+    }
+    out << BudgetText();
     for (const std::string& v : violations) out << "violation: " << v << "\n";
     out << "player: " << playerStatus << "\n";
+    if (!Passed() && !lastErrors.empty()) {
+        out << "player's last error lines:\n";
+        std::istringstream lines(lastErrors);
+        for (std::string l; std::getline(lines, l);) out << "  | " << l << "\n";
+    }
     out << "result: " << (Passed() ? "PASS" : "FAIL") << "\n";
     return out.str();
 }
@@ -98,11 +186,16 @@ Engine::Engine(Options options)
     : options_(std::move(options)), current_(std::make_unique<VantorSpecs::Snapshot>()),
       previous_(std::make_unique<VantorSpecs::Snapshot>()) {
     report_.faultInjected = options_.silentAfter >= 0 || options_.dieAt >= 0;
+    report_.limitMs = options_.limitMs;
+    report_.budgetPercent = options_.budgetPercent;
 }
 
 Engine::~Engine() {
     ClosePipes();
     if (child_.started() && !child_.Ended()) child_.Kill();
+    ForwardPlayerErrors();
+    RecordNote();
+    if (record_) record_->Close(report_.Passed());
     if (!dir_.empty()) {
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -113,11 +206,97 @@ void Engine::Violation(const std::string& text) {
     report_.violations.push_back(text);
 }
 
+TurnNote& Engine::BeginNote(int message, int turn) {
+    RecordNote();
+    TurnNote note;
+    note.message = message;
+    note.turn = turn;
+    report_.turns.push_back(note);
+    return report_.turns.back();
+}
+
+void Engine::RecordNote() {
+    // A note goes on disk once its message is over: when the next one starts or the match ends.
+    if (!record_ || report_.turns.empty() || recordedNotes_ == report_.turns.size()) return;
+    record_->Add(report_.turns.back(), lastMessage_);
+    recordedNotes_ = report_.turns.size();
+}
+
+void Engine::Fail(Status status, const std::string& where, const std::string& detail) {
+    if (report_.turns.empty()) BeginNote(0, 0);
+    TurnNote& note = report_.turns.back();
+    // One cause per turn: the first one found.
+    if (!note.failed) {
+        note.status = status;
+        note.failed = true;
+        note.detail = detail;
+    }
+    Violation(where + ": " + StatusWord(status) + (detail.empty() ? "" : ": " + detail));
+    report_.lastErrors = LastErrorLines();
+}
+
+std::string Engine::LastErrorLines(size_t lines) const {
+    if (errorsPath_.empty()) return "";
+    std::ifstream in(errorsPath_, std::ios::binary | std::ios::ate);
+    if (!in) return "";
+    // Only the end of the file is read: a player may have written a flood.
+    const std::streamoff size = in.tellg();
+    const std::streamoff from = std::max<std::streamoff>(0, size - 8192);
+    in.seekg(from);
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    // The first line may be cut by the window; a whole file starts at a line.
+    std::vector<std::string> all;
+    std::istringstream split(tail);
+    for (std::string line; std::getline(split, line);) all.push_back(line);
+    if (from > 0 && !all.empty()) all.erase(all.begin());
+    std::string out;
+    for (size_t i = all.size() > lines ? all.size() - lines : 0; i < all.size(); ++i) {
+        std::string line = all[i];
+        for (char& c : line) {
+            if (static_cast<unsigned char>(c) < 32 && c != '\t') c = '?';
+        }
+        if (line.size() > 200) line = line.substr(0, 200) + "...";
+        out += line + "\n";
+    }
+    return out;
+}
+
 void Engine::ClosePipes() {
     if (statePipe_ != 0) Service::Close(statePipe_);
     if (cmdPipe_ != 0) Service::Close(cmdPipe_);
     statePipe_ = 0;
     cmdPipe_ = 0;
+}
+
+std::string Engine::PlayerErrors() const {
+    if (errorsPath_.empty()) return "";
+    std::ifstream in(errorsPath_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Engine::ForwardPlayerErrors() {
+    // The player's error output reaches botcheck's own once, after the player has ended.
+    if (errorsForwarded_ || !child_.started()) return;
+    errorsForwarded_ = true;
+    // A player that floods its error output is shown only by its end.
+    constexpr std::streamoff Shown = 64 * 1024;
+    std::ifstream in(errorsPath_, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    std::string errors;
+    if (size > Shown) {
+        errors = "botcheck: the first " + std::to_string(size - Shown) +
+                 " bytes of the player's error output are not shown\n";
+    }
+    in.seekg(std::max<std::streamoff>(0, size - Shown));
+    std::ostringstream tail;
+    if (in) tail << in.rdbuf();
+    errors += tail.str();
+    std::fflush(stdout);
+    std::fwrite(errors.data(), 1, errors.size(), stderr);
+    std::fflush(stderr);
 }
 
 bool Engine::PrepareDirectory() {
@@ -129,19 +308,41 @@ bool Engine::PrepareDirectory() {
         return false;
     }
     dir_ = pattern;
+    errorsPath_ = dir_ + "/player-errors";
     // The player and this engine both find their pipes there.
     setenv("VANTOR_PIPE_DIR", dir_.c_str(), 1);
     return true;
 }
 
+ChildMode Engine::SpawnMode() const {
+    ChildMode mode;
+    mode.unattended = !options_.display;
+    // A program the player runs under (a debugger) may read the terminal.
+    mode.detached = options_.wrap.empty();
+    return mode;
+}
+
+bool Engine::OpenRecord() {
+    if (options_.recordDir.empty()) return true;
+    std::string error;
+    record_ = std::make_unique<Record>();
+    if (record_->Open(options_.recordDir, error)) return true;
+    record_.reset();
+    Violation("engine: " + error);
+    stopped_ = true;
+    return false;
+}
+
 bool Engine::Start(std::vector<std::string> command) {
-    if (!PrepareDirectory()) return false;
+    if (!PrepareDirectory() || !OpenRecord()) return false;
     if (options_.giveNames) {
         const std::string prefix = options_.prefix ? "PIPE:" : "";
         command.insert(command.end(),
                        {"-cp", prefix + options_.cmdName, "-sp", prefix + options_.stateName});
     }
-    if (!child_.Spawn(command)) {
+    command.insert(command.begin(), options_.wrap.begin(), options_.wrap.end());
+    spawned_ = Clock::now();
+    if (!child_.Spawn(command, errorsPath_, SpawnMode())) {
         Violation("engine: cannot start the player");
         return false;
     }
@@ -149,9 +350,11 @@ bool Engine::Start(std::vector<std::string> command) {
 }
 
 bool Engine::Start(const std::function<int(const std::string&, const std::string&)>& player) {
-    if (!PrepareDirectory()) return false;
+    if (!PrepareDirectory() || !OpenRecord()) return false;
     const std::string cmd = options_.cmdName, state = options_.stateName;
-    if (!child_.Spawn([&player, cmd, state] { return player(cmd, state); })) {
+    spawned_ = Clock::now();
+    if (!child_.Spawn([&player, cmd, state] { return player(cmd, state); }, errorsPath_,
+                      SpawnMode())) {
         Violation("engine: cannot start the player");
         return false;
     }
@@ -183,12 +386,14 @@ bool Engine::Connect() {
             break;
         }
         if (child_.Ended()) {
-            Violation("player ended before opening its state pipe");
+            Fail(Status::NotConnected, "start",
+                 "player ended (" + child_.StatusText() + ") before opening its state pipe");
             break;
         }
         if (MsSince(start) > options_.startMs) {
-            Violation("player did not open its state pipe within " +
-                      std::to_string(options_.startMs) + " ms");
+            Fail(Status::NotConnected, "start",
+                 "player did not open its state pipe within " + std::to_string(options_.startMs) +
+                     " ms");
             break;
         }
     }
@@ -198,6 +403,7 @@ bool Engine::Connect() {
         return false;
     }
     cmdPipe_ = Service::Open(FifoPath(options_.cmdName), Service::ModeOldFile);
+    report_.startMs = MsSince(spawned_);
     if (cmdPipe_ == 0) {
         Violation("engine: cannot open the command pipe: " + Service::IoErrText(Service::IoErr()));
         stopped_ = true;
@@ -229,6 +435,10 @@ bool Engine::NextSnapshot() {
 
 bool Engine::SendMessage(const std::string& message, bool mayFail) {
     const Clock::time_point start = Clock::now();
+    // A player may end as soon as it has read the first line of the -1 message.
+    lastMessageSent_ = start;
+    if (record_) lastMessage_ = message;
+    const std::string where = "message " + std::to_string(messageNumber_);
     size_t done = 0;
     while (done < message.size()) {
         // The answer's latency counts from the write that completes the message: a fast
@@ -239,21 +449,29 @@ bool Engine::SendMessage(const std::string& message, bool mayFail) {
         if (put > 0) done += static_cast<size_t>(put);
         if (done == message.size()) break;
         if (put <= 0 && Service::IoErr() != Service::ErrWouldBlock) {
-            if (!mayFail)
-                Violation("player closed its state pipe during message " +
-                          std::to_string(messageNumber_));
+            // A player that has gone closed its pipe by ending.
+            (void)child_.WaitFor(std::min(options_.exitMs, 500));
+            if (!mayFail && child_.Ended()) {
+                Fail(Status::EndedEarly, where,
+                     child_.StatusText() + ", while the message was being sent");
+            } else if (!mayFail) {
+                Fail(Status::ClosedPipes, where,
+                     "the player closed its state pipe while the message was being sent and "
+                     "still runs");
+            }
             return false;
         }
         if (MsSince(start) > options_.graceMs) {
             if (!mayFail)
-                Violation("player stopped reading during message " +
-                          std::to_string(messageNumber_));
+                Fail(Status::TimedOut, where,
+                     "the player stopped reading; the message was not taken within " +
+                         std::to_string(options_.graceMs) + " ms");
             return false;
         }
         if (child_.Ended()) {
             if (!mayFail)
-                Violation("player died during message " + std::to_string(messageNumber_) + " (" +
-                          child_.StatusText() + ")");
+                Fail(Status::EndedEarly, where,
+                     child_.StatusText() + ", while the message was being sent");
             return false;
         }
         (void)Service::WaitForWrite(statePipe_, SliceUs);
@@ -262,62 +480,157 @@ bool Engine::SendMessage(const std::string& message, bool mayFail) {
     return true;
 }
 
-bool Engine::ReceiveMove(int turn) {
+void Engine::Take(const char* bytes, int32_t count) {
+    writerSeen_ = true;
+    pending_.append(bytes, static_cast<size_t>(count));
+    if (!report_.turns.empty())
+        report_.turns.back().received.append(bytes, static_cast<size_t>(count));
+}
+
+Engine::Awaited Engine::AwaitLine(int boundMs, std::string& line) {
     const Clock::time_point sent = lastWriteStart_;
-    const std::string where = "turn " + std::to_string(turn);
     for (;;) {
         const size_t lf = pending_.find('\n');
         if (lf != std::string::npos) {
             lastLatencyMs_ = MsSince(sent);
-            const std::string line = pending_.substr(0, lf);
+            line = pending_.substr(0, lf);
             pending_.erase(0, lf + 1);
-            ++report_.movesReceived;
-            report_.latenciesMs.push_back(lastLatencyMs_);
-            report_.moves.push_back(line);
-            if (options_.dumpMoves) std::printf("move %d: %s\n", turn, Shown(line).c_str());
-            std::string why;
-            if (!CheckMoveLine(line, options_.lenientMoves, why))
-                Violation(where + ": malformed answer \"" + Shown(line) + "\": " + why);
-            if (lastLatencyMs_ > options_.limitMs) {
-                char text[96];
-                std::snprintf(text, sizeof text, ": late answer (%.1f ms, limit %d ms)",
-                              lastLatencyMs_, options_.limitMs);
-                Violation(where + text);
-            }
-            // Anything after the line cannot belong to this turn.
-            if (!pending_.empty()) {
-                Violation(where + ": more than one line answered (\"" + Shown(pending_) + "\")");
-                pending_.clear();
-            }
-            return true;
+            return Awaited::Line;
         }
+        // A player may write its answer and end at once: whatever it wrote before it ended
+        // is read before its end counts.
+        const bool ended = child_.Ended();
         char buffer[512];
         const int32_t got = Service::Read(cmdPipe_, buffer, sizeof buffer);
         if (got > 0) {
-            pending_.append(buffer, static_cast<size_t>(got));
+            Take(buffer, got);
             continue;
         }
-        if (child_.Ended()) {
-            Violation("player died before answering " + where + " (" + child_.StatusText() + ")");
-            return false;
+        if (ended) return Awaited::Ended;
+        if (got == 0 && writerSeen_) {
+            // No writer any more: the player closed its command pipe (before its first
+            // answer there may simply be none yet). One that is ending gets a moment to do so.
+            if (child_.WaitFor(std::min(options_.exitMs, 500))) continue;
+            return Awaited::Closed;
         }
-        if (MsSince(sent) > options_.graceMs) {
-            Violation(where + ": missing answer (nothing within " +
-                      std::to_string(options_.graceMs) + " ms)");
-            return false;
-        }
+        if (MsSince(sent) > boundMs) return Awaited::Missing;
         (void)Service::WaitForChar(cmdPipe_, SliceUs);
     }
+}
+
+void Engine::TakeMove(int turn, const std::string& line) {
+    const std::string where = "turn " + std::to_string(turn);
+    ++report_.movesReceived;
+    report_.latenciesMs.push_back(lastLatencyMs_);
+    report_.latencyTurns.push_back(turn);
+    report_.moves.push_back(line);
+    if (!report_.turns.empty()) report_.turns.back().ms = lastLatencyMs_;
+    if (options_.dumpMoves) std::printf("move %d: %s\n", turn, Shown(line).c_str());
+    // A late answer is lost whatever its form, so lateness is the cause given first.
+    if (lastLatencyMs_ > options_.limitMs) {
+        char text[120];
+        std::snprintf(text, sizeof text, "by %.1f ms (answer after %.1f ms, limit %d ms)",
+                      lastLatencyMs_ - options_.limitMs, lastLatencyMs_, options_.limitMs);
+        Fail(Status::TimedOut, where, text);
+    }
+    std::string why;
+    if (!CheckMoveLine(line, options_.moveForm, why))
+        Fail(Status::InvalidMove, where, "\"" + Shown(line) + "\": " + why);
+    // Anything after the line cannot belong to this turn.
+    if (!pending_.empty()) {
+        Fail(Status::AnsweredTwice, where,
+             "more than one line answered (\"" + Shown(pending_) + "\" after the move)");
+        pending_.clear();
+    }
+}
+
+bool Engine::ReceiveMove(int turn) {
+    const std::string where = "turn " + std::to_string(turn);
+    std::string line;
+    switch (AwaitLine(options_.graceMs, line)) {
+    case Awaited::Line: TakeMove(turn, line); return true;
+    case Awaited::Ended:
+        Fail(Status::EndedEarly, where, child_.StatusText() + ", before answering");
+        return false;
+    case Awaited::Closed:
+        Fail(Status::ClosedPipes, where,
+             "the player closed its command pipe before answering and still runs");
+        return false;
+    case Awaited::Missing: break;
+    }
+    Fail(Status::TimedOut, where,
+         "no answer within " + std::to_string(options_.graceMs) + " ms (limit " +
+             std::to_string(options_.limitMs) + " ms)" +
+             (pending_.empty() ? "" : "; an unended line \"" + Shown(pending_) + "\" came"));
+    return false;
+}
+
+bool Engine::ReceiveAfterFault(const Expectation& expected, bool sent) {
+    Seen seen;
+    std::string line;
+    // A player that may stop has the time to end; one that must answer the answer's.
+    const bool mayEnd = expected.Allows(Outcome::Kind::Stop) || expected.Allows(Outcome::Kind::End);
+    const int bound = mayEnd ? std::max(options_.graceMs, options_.exitMs) : options_.graceMs;
+    const Awaited awaited = sent ? AwaitLine(bound, line) : Awaited::Ended;
+    if (awaited == Awaited::Ended || awaited == Awaited::Closed)
+        (void)child_.WaitFor(options_.exitMs);
+    seen.answered = awaited == Awaited::Line;
+    seen.line = line;
+    seen.ended = !seen.answered && child_.Ended();
+    seen.exitStatus = child_.Ended() ? child_.exitStatus() : -1;
+    seen.status = child_.StatusText();
+    seen.errors = PlayerErrors();
+    seen.waitedMs = bound;
+    const bool met = Note(expected, seen);
+    // A message counts as a turn when the player answered it or every reader had to.
+    if (seen.answered ||
+        (!expected.Allows(Outcome::Kind::Stop) && !expected.Allows(Outcome::Kind::End)))
+        ++report_.turnsPlayed;
+    if (seen.answered) {
+        const Outcome* answering = expected.Answering();
+        TakeMove(answering != nullptr ? answering->turn : expected.message, line);
+        return true;
+    }
+    // The player stopped as it had to: its exit status is no longer judged.
+    if (met && expected.Allows(Outcome::Kind::Stop) && seen.exitStatus != 0)
+        report_.faultInjected = true;
+    stopped_ = true;
+    return false;
+}
+
+bool Engine::Note(const Expectation& expected, const Seen& seen) {
+    FaultNote note;
+    note.message = expected.message;
+    note.fault = expected.fault;
+    note.expected = expected.Text();
+    note.met = Judge(expected, seen, note.seen);
+    report_.faults.push_back(note);
+    if (!report_.turns.empty() && report_.turns.back().message == expected.message) {
+        TurnNote& turn = report_.turns.back();
+        turn.status = Status::FaultInjected;
+        turn.failed = !note.met;
+        turn.detail = note.fault + "; expected the player to " + note.expected + "; it " +
+                      note.seen + (note.met ? " (as expected)" : " (NOT as expected)");
+    }
+    if (!note.met) report_.lastErrors = LastErrorLines();
+    if (!note.met)
+        Violation("message " + std::to_string(note.message) + " (" + note.fault +
+                  "): expected the player to " + note.expected + "; it " + note.seen);
+    return note.met;
 }
 
 void Engine::DrainUnasked() {
     char buffer[512];
     int32_t got;
-    while ((got = Service::Read(cmdPipe_, buffer, sizeof buffer)) > 0)
-        pending_.append(buffer, static_cast<size_t>(got));
+    while ((got = Service::Read(cmdPipe_, buffer, sizeof buffer)) > 0) Take(buffer, got);
     if (!pending_.empty()) {
-        Violation("answer without a state message before message " +
-                  std::to_string(messageNumber_ + 1) + ": \"" + Shown(pending_) + "\"");
+        // The answer of the last turn came in more than one line.
+        const std::string where = report_.turns.empty() || report_.turns.back().turn == 0
+                                      ? std::string("start")
+                                      : "turn " + std::to_string(report_.turns.back().turn);
+        Fail(Status::AnsweredTwice, where,
+             "a line without a state message before message " + std::to_string(messageNumber_ + 1) +
+                 ": \"" + Shown(pending_) + "\"");
         pending_.clear();
     }
 }
@@ -327,21 +640,20 @@ bool Engine::PlayTurn() {
     if (options_.silentAfter >= 0 && report_.movesReceived >= options_.silentAfter) {
         // The engine goes silent: nothing more is sent, the player must end by itself.
         stopped_ = true;
-        WaitForEnd(false);
+        silenced_ = true;
+        const Expectation expected = SilenceFault(messageNumber_ + 1, options_.reader);
+        WaitForEnd(false, &expected);
         return false;
     }
     DrainUnasked();
     if (!NextSnapshot()) return false;
     ++messageNumber_;
     const int n = messageNumber_;
-    MessageTweaks tweaks;
-    if (auto it = options_.turnLines.find(n); it != options_.turnLines.end())
-        tweaks.turnLine = it->second;
-    if (auto it = options_.colorTokens.find(n); it != options_.colorTokens.end())
-        tweaks.colorToken = it->second;
+    const MessageTweaks tweaks = TweaksOf(n, true);
     const int32_t turn = tweaks.turnLine ? TurnOfLine(*tweaks.turnLine).value_or(n) : n;
     const std::string message =
         StateMessage(turn, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
+    BeginNote(n, turn);
 
     if (n == options_.dieAt) {
         // The engine dies in the middle of the message: half of it, then both pipes close.
@@ -352,8 +664,27 @@ bool Engine::PlayTurn() {
         --report_.messagesSent; // Not a complete message.
         ClosePipes();
         stopped_ = true;
-        WaitForEnd(false);
+        const Expectation expected = DeathFault(n, options_.reader);
+        WaitForEnd(false, &expected);
         return false;
+    }
+    if (tweaks.turnLine || tweaks.colorToken) {
+        // A changed message: the player's reader decides what it must do.
+        const Expectation expected =
+            MessageFault(n, n, tweaks.turnLine ? &*tweaks.turnLine : nullptr,
+                         tweaks.colorToken ? &*tweaks.colorToken : nullptr, options_.reader);
+        if (!expected.Allows(Outcome::Kind::Answer) && !expected.Allows(Outcome::Kind::Stop)) {
+            // Every reader takes it for the last message.
+            if (!SendMessage(message, false)) {
+                stopped_ = true;
+                return false;
+            }
+            finished_ = true;
+            WaitForEnd(true, &expected);
+            return false;
+        }
+        const bool sent = SendMessage(message, expected.Allows(Outcome::Kind::Stop));
+        return ReceiveAfterFault(expected, sent);
     }
     if (!SendMessage(message, false)) {
         stopped_ = true;
@@ -373,8 +704,21 @@ bool Engine::PlayTurn() {
     return true;
 }
 
+MessageTweaks Engine::TweaksOf(int message, bool withTurnLine) const {
+    MessageTweaks tweaks;
+    if (auto it = options_.turnLines.find(message); withTurnLine && it != options_.turnLines.end())
+        tweaks.turnLine = it->second;
+    if (auto it = options_.colorTokens.find(message); it != options_.colorTokens.end())
+        tweaks.colorToken = it->second;
+    return tweaks;
+}
+
 void Engine::Finish() {
-    if (finished_) return;
+    if (!finished_) SendLast();
+    NoteUnsentFaults();
+}
+
+void Engine::SendLast() {
     finished_ = true;
     if (stopped_ || statePipe_ == 0) {
         WaitForEnd(false);
@@ -384,25 +728,51 @@ void Engine::Finish() {
     if (snapshotsLoaded_ == 0)
         (void)NextSnapshot(); // A match of no turns still sends a full state.
     ++messageNumber_;
-    MessageTweaks tweaks;
-    if (auto it = options_.colorTokens.find(messageNumber_); it != options_.colorTokens.end())
-        tweaks.colorToken = it->second;
+    const MessageTweaks tweaks = TweaksOf(messageNumber_, false);
     const std::string message =
         StateMessage(-1, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
-    if (!SendMessage(message, false)) {
-        WaitForEnd(false);
-        return;
+    BeginNote(messageNumber_, -1).status = Status::Ended;
+    std::optional<Expectation> expected;
+    if (tweaks.colorToken)
+        expected = MessageFault(messageNumber_, -1, nullptr, &*tweaks.colorToken, options_.reader);
+    if (!SendMessage(message, expected && expected->Allows(Outcome::Kind::Stop))) {
+        WaitForEnd(false, expected ? &*expected : nullptr);
+    } else {
+        WaitForEnd(true, expected ? &*expected : nullptr);
     }
-    WaitForEnd(true);
 }
 
-void Engine::WaitForEnd(bool expectAnswerless) {
+void Engine::NoteUnsentFaults() {
+    if (notedUnsent_) return;
+    notedUnsent_ = true;
+    // Faults of messages the match did not reach are reported, not judged.
+    const auto unsent = [this](int message, const std::string& fault) {
+        if (message <= messageNumber_) return;
+        FaultNote note;
+        note.message = message;
+        note.fault = fault;
+        note.seen = "not sent: the match ended first";
+        note.met = true;
+        note.judged = false;
+        report_.faults.push_back(note);
+    };
+    for (const auto& [message, line] : options_.turnLines)
+        unsent(message, MessageFault(message, message, &line, nullptr, options_.reader).fault);
+    for (const auto& [message, token] : options_.colorTokens)
+        unsent(message, MessageFault(message, message, nullptr, &token, options_.reader).fault);
+    if (options_.dieAt > 0)
+        unsent(options_.dieAt, DeathFault(options_.dieAt, options_.reader).fault);
+    if (options_.silentAfter >= 0 && !silenced_)
+        unsent(messageNumber_ + 1, SilenceFault(0, options_.reader).fault);
+}
+
+void Engine::WaitForEnd(bool expectAnswerless, const Expectation* expected) {
     const Clock::time_point start = Clock::now();
     while (!child_.Ended()) {
         if (cmdPipe_ != 0) {
             char buffer[256];
             const int32_t got = Service::Read(cmdPipe_, buffer, sizeof buffer);
-            if (got > 0) pending_.append(buffer, static_cast<size_t>(got));
+            if (got > 0) Take(buffer, got);
         }
         if (MsSince(start) > options_.exitMs) break;
         if (cmdPipe_ != 0) {
@@ -414,22 +784,88 @@ void Engine::WaitForEnd(bool expectAnswerless) {
     if (cmdPipe_ != 0) {
         char buffer[256];
         int32_t got;
-        while ((got = Service::Read(cmdPipe_, buffer, sizeof buffer)) > 0)
-            pending_.append(buffer, static_cast<size_t>(got));
+        while ((got = Service::Read(cmdPipe_, buffer, sizeof buffer)) > 0) Take(buffer, got);
     }
+    if (child_.Ended() && expectAnswerless) report_.endMs = MsSince(lastMessageSent_);
     if (expectAnswerless && !pending_.empty())
-        Violation("answer to the -1 message: \"" + Shown(pending_) + "\"");
+        Fail(Status::AnsweredLast, "answer to the -1 message", "\"" + Shown(pending_) + "\"");
     pending_.clear();
-    if (!child_.Ended()) {
-        Violation("player did not end within " + std::to_string(options_.exitMs) + " ms" +
-                  (expectAnswerless ? " after the -1 message" : ""));
-        child_.Kill();
-    } else if (expectAnswerless && child_.exitStatus() != 0) {
-        Violation("player ended with " + child_.StatusText() + " after the -1 message");
+    bool stoppedAsExpected = false;
+    if (expected != nullptr) {
+        Seen seen;
+        seen.ended = child_.Ended();
+        seen.exitStatus = child_.exitStatus();
+        seen.status = child_.StatusText();
+        seen.errors = PlayerErrors();
+        seen.waitedMs = options_.exitMs;
+        stoppedAsExpected = Note(*expected, seen) && seen.exitStatus != 0;
     }
+    if (!child_.Ended()) {
+        child_.Kill();
+        Fail(Status::Hung, "player did not end within " + std::to_string(options_.exitMs) + " ms",
+             std::string(expectAnswerless ? "after the -1 message" : "after the match stopped") +
+                 "; killed");
+    } else if (expectAnswerless && child_.exitStatus() != 0 && !stoppedAsExpected) {
+        Fail(Status::BadExit, "player ended with " + child_.StatusText() + " after the -1 message",
+             "");
+    }
+    if (stoppedAsExpected) report_.faultInjected = true;
     report_.playerStatus = child_.StatusText();
     report_.playerExitStatus = child_.exitStatus();
     ClosePipes();
+    ForwardPlayerErrors();
+}
+
+Engine::Exchange Engine::Resend(const std::string& message, int turn) {
+    Exchange x;
+    if (stopped_ || finished_) {
+        x.why = "the match has stopped";
+        return x;
+    }
+    DrainUnasked();
+    ++messageNumber_;
+    BeginNote(messageNumber_, turn);
+    x.sent = SendMessage(message, true);
+    if (!x.sent) {
+        stopped_ = true;
+        x.why = child_.Ended() ? "the player ended (" + child_.StatusText() + ")"
+                               : "the player did not take the message";
+        WaitForEnd(false);
+        return x;
+    }
+    if (turn == -1) {
+        finished_ = true;
+        WaitForEnd(true);
+        x.why = "the player " + child_.StatusText();
+        return x;
+    }
+    std::string line;
+    switch (AwaitLine(INT32_MAX, line)) {
+    case Awaited::Line:
+        x.answered = true;
+        x.line = line;
+        x.ms = lastLatencyMs_;
+        report_.turns.back().ms = lastLatencyMs_;
+        ++report_.movesReceived;
+        report_.latenciesMs.push_back(lastLatencyMs_);
+        report_.latencyTurns.push_back(turn);
+        break;
+    case Awaited::Ended: x.why = "the player ended (" + child_.StatusText() + ")"; break;
+    case Awaited::Closed: x.why = "the player closed its command pipe"; break;
+    case Awaited::Missing: x.why = "no answer"; break;
+    }
+    if (!x.answered) {
+        stopped_ = true;
+        WaitForEnd(false);
+    }
+    return x;
+}
+
+void Engine::EndReplay() {
+    if (finished_) return;
+    finished_ = true;
+    ClosePipes();
+    WaitForEnd(false);
 }
 
 const Report& Engine::Run(std::vector<std::string> command) {

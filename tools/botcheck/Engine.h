@@ -6,6 +6,7 @@
 // and collects the player's exit status. Every wait is bounded.
 
 #include "tools/botcheck/Child.h"
+#include "tools/botcheck/Faults.h"
 #include "tools/botcheck/Messages.h"
 
 #include <chrono>
@@ -30,11 +31,58 @@ struct Options {
     int startMs = 5000;                     // how long the player may take to open its pipes
     int exitMs = 3000;                      // how long the player may take to end when it should
     bool dumpMoves = false;                 // print every move line received
-    bool lenientMoves = false;              // accept runs of blanks around the fields of a move
+    MoveForm moveForm = MoveForm::Either;   // the forms of move line accepted
+    Reader reader = Reader::Either;         // the player's state reader, for judging faults
     std::map<int, std::string> turnLines;   // message number (from 1) -> its first line
     std::map<int, std::string> colorTokens; // message number -> colour token of puck 0
-    int silentAfter = -1; // after this many answered turns the engine sends nothing more
-    int dieAt = -1;       // message number during which the engine dies (closes its pipes)
+    int silentAfter = -1;          // after this many answered turns the engine sends nothing more
+    int dieAt = -1;                // message number during which the engine dies (closes its pipes)
+    int budgetPercent = 50;        // a turn above this share of the limit gets a warning line
+    std::string recordDir;         // when set: every message and answer is written there
+    bool display = false;          // TRUE: the player keeps the display and may ask a person
+    std::vector<std::string> wrap; // the player runs under this command (a replay's --wrap)
+    std::string jsonPath;          // when set: the verdict as JSON goes there
+    std::string replayDir;         // when set: replay this record instead of a match
+    int replayFrom = 1;            // the first turn a replay judges
+};
+
+// How one message of the match went, in the words bot authors know.
+enum class Status {
+    Answered,      // a well-formed move within the limit
+    Ended,         // the -1 message: the player ended with exit status 0
+    TimedOut,      // the answer came after the limit, or not at all
+    InvalidMove,   // the move line breaks the form
+    EndedEarly,    // the player ended before it answered
+    ClosedPipes,   // the player closed its pipes but did not end
+    AnsweredTwice, // more than one line for one message
+    AnsweredLast,  // a line for the -1 message
+    BadExit,       // the player ended after the -1 message with another status than 0
+    Hung,          // the player did not end within the exit limit and was killed
+    FaultInjected, // the engine broke the contract on purpose; see the fault notes
+    NotConnected,  // the player did not open its pipes
+};
+
+// The words of a status ("timed out").
+const char* StatusWord(Status status);
+
+struct TurnNote {
+    int message = 0; // from 1; 0 before the first message (the connection)
+    int turn = 0;    // the turn number the message carried, -1 for the last
+    Status status = Status::Answered;
+    bool failed = false;
+    std::string detail;   // the cause, for a failed turn or a fault
+    double ms = -1.0;     // the answer time, -1 without an answer
+    std::string received; // the bytes read from the command pipe for this message
+};
+
+// An injected fault, what the player had to do and what it did.
+struct FaultNote {
+    int message = 0;
+    std::string fault;
+    std::string expected;
+    std::string seen;
+    bool met = false;
+    bool judged = true; // FALSE when the match ended before the fault
 };
 
 struct Report {
@@ -45,8 +93,21 @@ struct Report {
     std::vector<std::string> moves;
     std::vector<std::string> violations;
     std::string playerStatus = "not started";
-    int playerExitStatus = -1; // -1 when the player did not end normally
-    bool faultInjected = false;
+    int playerExitStatus = -1;  // -1 when the player did not end normally
+    bool faultInjected = false; // the engine broke the contract or the player stopped as it had to
+    std::vector<FaultNote> faults;
+    std::vector<TurnNote> turns;   // one per message, plus one for a failed connection
+    std::vector<int> latencyTurns; // the turn of each entry of latenciesMs
+    double startMs = -1.0;         // from the player's start until its pipes were open
+    double endMs = -1.0;           // from the -1 message's first byte until the player ended
+    int limitMs = 200;
+    int budgetPercent = 50;
+    std::string lastErrors; // the last lines of the player's error output
+
+    // The slowest answered turns (turn, milliseconds), the slowest first, at most `count`.
+    std::vector<std::pair<int, double>> Slowest(size_t count) const;
+    // The share of the limit above which a turn gets a warning, in milliseconds.
+    double BudgetMs() const { return limitMs * budgetPercent / 100.0; }
 
     double Percentile(double fraction) const; // of latenciesMs; 0 when empty
     double MaxLatency() const;
@@ -54,6 +115,8 @@ struct Report {
     bool Passed() const;
     // The text botcheck prints.
     std::string Text() const;
+    // The budget part of the text: answer times, the slowest turns and the warnings.
+    std::string BudgetText() const;
 };
 
 class Engine {
@@ -77,6 +140,20 @@ class Engine {
     // Start, the turns of the options, Finish.
     const Report& Run(std::vector<std::string> command);
 
+    // A replay's exchange: sends a prepared message and waits for its answer as long as the
+    // player needs (none for the -1 message: then the player's end). The bytes read are in
+    // the message's note.
+    struct Exchange {
+        bool sent = false;
+        bool answered = false;
+        std::string line;
+        double ms = 0.0;
+        std::string why; // when not sent or not answered
+    };
+    Exchange Resend(const std::string& message, int turn);
+    // After a replay whose record had no -1 message: closes the pipes, awaits the end.
+    void EndReplay();
+
     const Report& report() const { return report_; }
     const std::string& pipeDirectory() const { return dir_; }
     // The latency of the last turn, in milliseconds.
@@ -87,16 +164,38 @@ class Engine {
     bool Connect();
     bool NextSnapshot();
     bool SendMessage(const std::string& message, bool mayFail);
+    enum class Awaited { Line, Ended, Closed, Missing };
+    // Waits at most `boundMs` from the last write for a line of the player.
+    Awaited AwaitLine(int boundMs, std::string& line);
+    void TakeMove(int turn, const std::string& line);
+    // Keeps bytes read from the command pipe, also in the current message's note.
+    void Take(const char* bytes, int32_t count);
     bool ReceiveMove(int turn);
+    // After a changed message: judges what the player did; TRUE when the match goes on.
+    bool ReceiveAfterFault(const Expectation& expected, bool sent);
+    bool Note(const Expectation& expected, const Seen& seen);
+    void NoteUnsentFaults();
+    MessageTweaks TweaksOf(int message, bool withTurnLine) const;
+    void SendLast();
     void DrainUnasked();
-    void WaitForEnd(bool expectAnswerless);
+    void WaitForEnd(bool expectAnswerless, const Expectation* expected = nullptr);
+    std::string PlayerErrors() const;
+    void ForwardPlayerErrors();
     void Violation(const std::string& text);
+    // Starts the note of message `message`, which carries `turn`.
+    TurnNote& BeginNote(int message, int turn);
+    // The current message's note fails with `status`; the cause also becomes a violation.
+    void Fail(Status status, const std::string& where, const std::string& detail);
+    // The last lines of the player's error output, read from the end of its file.
+    std::string LastErrorLines(size_t lines = 5) const;
+    void RecordNote();
     void ClosePipes();
 
     Options options_;
     Report report_;
     Child child_;
     std::string dir_;
+    std::string errorsPath_; // the player's error output, shown when it has ended
     int32_t statePipe_ = 0;
     int32_t cmdPipe_ = 0;
     SnapshotSource source_;
@@ -108,9 +207,20 @@ class Engine {
     int messageNumber_ = 0;
     bool stopped_ = false;
     bool finished_ = false;
+    bool silenced_ = false;
+    bool notedUnsent_ = false;
+    bool errorsForwarded_ = false;
     std::string pending_; // bytes of the command pipe not yet part of a move
     double lastLatencyMs_ = 0.0;
     std::chrono::steady_clock::time_point lastWriteStart_;
+    std::chrono::steady_clock::time_point lastMessageSent_;
+    std::string lastMessage_; // the bytes of the message being played, for the record
+    size_t recordedNotes_ = 0;
+    bool writerSeen_ = false; // the player has written to its command pipe
+    std::chrono::steady_clock::time_point spawned_;
+    bool OpenRecord();
+    ChildMode SpawnMode() const;
+    std::unique_ptr<class Record> record_;
 };
 
 // Parses botcheck's command line, runs the match and prints the report; returns the exit

@@ -147,42 +147,83 @@ std::optional<int32_t> TurnOfLine(std::string_view line) {
     return value;
 }
 
-bool CheckMoveLine(std::string_view line, bool lenient, std::string& why) {
-    if (!line.empty() && line.back() == '\r') {
-        why = "carriage return before the line feed";
-        return false;
+namespace {
+
+// How a character of a move line is shown in a message.
+std::string CharacterName(char c) {
+    if (c == ' ') return "blank";
+    if (c == '\t') return "tab";
+    if (c == '\r') return "carriage return";
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 || code >= 127) {
+        char text[16];
+        std::snprintf(text, sizeof text, "byte 0x%02X", code);
+        return text;
     }
-    int fields = 0;
+    return std::string("'") + c + "'";
+}
+
+bool Refuse(std::string_view line, size_t at, const std::string& rule, std::string& why) {
+    const std::string what = at < line.size() ? CharacterName(line[at]) : "end of line";
+    why = "character " + std::to_string(at + 1) + " (" + what + "): " + rule;
+    return false;
+}
+
+} // namespace
+
+bool CheckMoveLine(std::string_view line, MoveForm form, std::string& why) {
+    constexpr int Fields = 5;
+    constexpr size_t PaddedWidth = 6;
     size_t i = 0;
-    while (true) {
-        if (lenient) {
-            while (i < line.size() && line[i] == ' ') ++i;
+    for (int field = 1; field <= Fields; ++field) {
+        const std::string name = "number " + std::to_string(field);
+        if (field > 1) {
+            if (i >= line.size() || line[i] != ' ')
+                return Refuse(line, i,
+                              "a single blank separates number " + std::to_string(field - 1) +
+                                  " from number " + std::to_string(field) + " (a move has 5)",
+                              why);
+            ++i;
         }
+        const size_t fieldStart = i;
+        while (form != MoveForm::Strict && i < line.size() && line[i] == ' ') ++i;
+        const size_t blanks = i - fieldStart;
         const size_t start = i;
         if (i < line.size() && line[i] == '-') ++i;
         const size_t digits = i;
         while (i < line.size() && IsDigit(line[i])) ++i;
-        const bool intOk = i > digits;
-        const bool point = i < line.size() && line[i] == '.';
-        if (point) ++i;
-        const size_t decimals = i;
-        while (i < line.size() && IsDigit(line[i])) ++i;
-        if (!intOk || !point || i - decimals != 2) {
-            why = "field " + std::to_string(fields + 1) + " is not a number with two decimals: \"" +
-                  std::string(line.substr(start, line.find(' ', start) - start)) + "\"";
-            return false;
+        if (i == digits) {
+            std::string rule = name + " starts with a minus sign or a digit";
+            if (i > start) {
+                rule = name + " has a digit after its minus sign";
+            } else if (i < line.size() && line[i] == ' ') {
+                rule = "the strict form pads no number with blanks";
+            }
+            return Refuse(line, i, rule, why);
         }
-        ++fields;
-        if (i == line.size()) break;
-        if (line[i] != ' ') {
-            why = "unexpected character after field " + std::to_string(fields);
-            return false;
-        }
+        if (i >= line.size() || line[i] != '.')
+            return Refuse(line, i, name + " has a point after its whole part", why);
         ++i;
+        for (int decimal = 0; decimal < 2; ++decimal, ++i) {
+            if (i >= line.size() || !IsDigit(line[i]))
+                return Refuse(line, i, name + " has two digits after its point", why);
+        }
+        if (i < line.size() && IsDigit(line[i]))
+            return Refuse(line, i, name + " has exactly two digits after its point", why);
+        // Padding fills a field to six characters and never more: "%6.2f".
+        const size_t length = i - start;
+        if (form == MoveForm::Either && blanks > 0 && blanks + length != PaddedWidth)
+            return Refuse(line, fieldStart,
+                          name + " is padded to six characters or not at all (" +
+                              std::to_string(blanks) + " blanks before " + std::to_string(length) +
+                              " characters)",
+                          why);
     }
-    if (fields != 5) {
-        why = std::to_string(fields) + " fields instead of 5";
-        return false;
+    if (i < line.size()) {
+        const std::string rule = line[i] == '\r' && i + 1 == line.size()
+                                     ? "the line ends with a line feed alone"
+                                     : "nothing follows number 5 (a move has 5)";
+        return Refuse(line, i, rule, why);
     }
     return true;
 }

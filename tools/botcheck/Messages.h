@@ -37,10 +37,17 @@ std::string StateMessage(int32_t turn, const VantorSpecs::Snapshot& current,
 // The turn number a message's first line carries (its first token), if it is a number.
 std::optional<int32_t> TurnOfLine(std::string_view line);
 
+// The forms of move line the engine accepts.
+enum class MoveForm {
+    Strict, // numbers without padding, separated by single blanks
+    Either, // each number also right-aligned in six characters ("%6.2f"); the default
+    Loose,  // any number of blanks in front of each number
+};
+
 // TRUE when `line` (without its line feed) is a well-formed move: five reals, each with an
 // optional minus sign, at least one digit, a point and exactly two digits, separated by
-// single blanks. `lenient` also accepts leading blanks and runs of blanks between the
-// fields (right-aligned numbers). `why` tells what is wrong otherwise.
-bool CheckMoveLine(std::string_view line, bool lenient, std::string& why);
+// single blanks, padded on the left as `form` allows. Otherwise `why` names the first
+// character that breaks a rule: its position (from 1), the character and the rule.
+bool CheckMoveLine(std::string_view line, MoveForm form, std::string& why);
 
 } // namespace Botcheck

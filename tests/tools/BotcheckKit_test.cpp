@@ -1,0 +1,485 @@
+// The bot author's kit on the real players: the JSON verdict checked against its schema in
+// docs/, a record of a run and its replay (the same player gives the same answers; a
+// player under --wrap runs under the wrapper), and a failing run's record.
+
+#include "tests/tools/BotcheckRun.h"
+
+#include <cctype>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using namespace BotcheckRun;
+
+// ---- A small JSON reader, enough for the verdict and its schema ----
+
+struct Json {
+    enum class Type { Null, Boolean, Number, String, Array, Object } type = Type::Null;
+    bool boolean = false;
+    bool integral = false; // a number written without fraction or exponent
+    double number = 0;
+    std::string text;
+    std::vector<Json> items;
+    std::map<std::string, Json> members;
+
+    const Json* Get(const std::string& key) const {
+        const auto it = members.find(key);
+        return it == members.end() ? nullptr : &it->second;
+    }
+};
+
+class JsonReader {
+  public:
+    explicit JsonReader(const std::string& text) : text_(text) {}
+    // FALSE with `error` set at the first fault.
+    bool Read(Json& value, std::string& error) {
+        const bool ok = Value(value) && (Blank(), pos_ == text_.size());
+        if (!ok) error = "JSON fault near byte " + std::to_string(pos_);
+        return ok;
+    }
+
+  private:
+    void Blank() {
+        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
+    }
+    bool Literal(const char* word) {
+        const std::string w(word);
+        if (text_.compare(pos_, w.size(), w) != 0) return false;
+        pos_ += w.size();
+        return true;
+    }
+    bool String(std::string& out) {
+        if (text_[pos_] != '"') return false;
+        for (++pos_; pos_ < text_.size(); ++pos_) {
+            const char c = text_[pos_];
+            if (c == '"') {
+                ++pos_;
+                return true;
+            }
+            if (static_cast<unsigned char>(c) < 32) return false;
+            if (c != '\\') {
+                out += c;
+                continue;
+            }
+            if (++pos_ >= text_.size()) return false;
+            const char e = text_[pos_];
+            if (e == 'u') {
+                if (pos_ + 4 >= text_.size()) return false;
+                const unsigned code = std::stoul(text_.substr(pos_ + 1, 4), nullptr, 16);
+                out += code < 128 ? static_cast<char>(code) : '?';
+                pos_ += 4;
+            } else if (e == 'n') {
+                out += '\n';
+            } else if (e == 't') {
+                out += '\t';
+            } else if (e == '"' || e == '\\' || e == '/') {
+                out += e;
+            } else {
+                return false;
+            }
+        }
+        return false;
+    }
+    bool Value(Json& v) {
+        Blank();
+        if (pos_ >= text_.size()) return false;
+        const char c = text_[pos_];
+        if (c == '{') {
+            v.type = Json::Type::Object;
+            ++pos_;
+            Blank();
+            if (pos_ < text_.size() && text_[pos_] == '}') return ++pos_, true;
+            for (;;) {
+                Blank();
+                std::string key;
+                if (pos_ >= text_.size() || !String(key)) return false;
+                Blank();
+                if (pos_ >= text_.size() || text_[pos_++] != ':') return false;
+                if (!Value(v.members[key])) return false;
+                Blank();
+                if (pos_ >= text_.size()) return false;
+                if (text_[pos_] == '}') return ++pos_, true;
+                if (text_[pos_++] != ',') return false;
+            }
+        }
+        if (c == '[') {
+            v.type = Json::Type::Array;
+            ++pos_;
+            Blank();
+            if (pos_ < text_.size() && text_[pos_] == ']') return ++pos_, true;
+            for (;;) {
+                v.items.emplace_back();
+                if (!Value(v.items.back())) return false;
+                Blank();
+                if (pos_ >= text_.size()) return false;
+                if (text_[pos_] == ']') return ++pos_, true;
+                if (text_[pos_++] != ',') return false;
+            }
+        }
+        if (c == '"') {
+            v.type = Json::Type::String;
+            return String(v.text);
+        }
+        if (Literal("true") || Literal("false")) {
+            v.type = Json::Type::Boolean;
+            v.boolean = text_[pos_ - 1] == 'e' && text_[pos_ - 2] == 'u';
+            return true;
+        }
+        if (Literal("null")) return true;
+        const size_t start = pos_;
+        while (pos_ < text_.size() && std::strchr("+-0123456789.eE", text_[pos_]) != nullptr)
+            ++pos_;
+        if (pos_ == start) return false;
+        const std::string number = text_.substr(start, pos_ - start);
+        v.type = Json::Type::Number;
+        v.integral = number.find_first_of(".eE") == std::string::npos;
+        v.number = std::stod(number);
+        return true;
+    }
+
+    const std::string& text_;
+    size_t pos_ = 0;
+};
+
+// ---- The schema's rules that the verdict uses: type, enum, required, properties, items, $ref
+
+bool OfType(const Json& v, const std::string& type) {
+    using T = Json::Type;
+    if (type == "null") return v.type == T::Null;
+    if (type == "boolean") return v.type == T::Boolean;
+    if (type == "integer") return v.type == T::Number && v.integral;
+    if (type == "number") return v.type == T::Number;
+    if (type == "string") return v.type == T::String;
+    if (type == "array") return v.type == T::Array;
+    if (type == "object") return v.type == T::Object;
+    return false;
+}
+
+void Check(const Json& value, const Json& schema, const Json& root, const std::string& where,
+           std::vector<std::string>& faults) {
+    if (const Json* ref = schema.Get("$ref")) {
+        const std::string prefix = "#/$defs/";
+        const Json* defs = root.Get("$defs");
+        const Json* target = defs != nullptr && ref->text.rfind(prefix, 0) == 0
+                                 ? defs->Get(ref->text.substr(prefix.size()))
+                                 : nullptr;
+        if (target == nullptr) {
+            faults.push_back(where + ": the schema's $ref " + ref->text + " leads nowhere");
+            return;
+        }
+        Check(value, *target, root, where, faults);
+        return;
+    }
+    if (const Json* type = schema.Get("type")) {
+        bool fits = false;
+        if (type->type == Json::Type::String) fits = OfType(value, type->text);
+        for (const Json& t : type->items) fits = fits || OfType(value, t.text);
+        if (!fits) {
+            faults.push_back(where + ": not of the schema's type");
+            return;
+        }
+    }
+    if (const Json* allowed = schema.Get("enum")) {
+        bool listed = false;
+        for (const Json& a : allowed->items) listed = listed || a.text == value.text;
+        if (!listed) faults.push_back(where + ": \"" + value.text + "\" is not in the enum");
+    }
+    if (const Json* required = schema.Get("required")) {
+        for (const Json& key : required->items) {
+            if (value.Get(key.text) == nullptr)
+                faults.push_back(where + ": the required key \"" + key.text + "\" is missing");
+        }
+    }
+    if (const Json* properties = schema.Get("properties")) {
+        for (const auto& [key, sub] : properties->members) {
+            if (const Json* member = value.Get(key))
+                Check(*member, sub, root, where + "." + key, faults);
+        }
+        // Every key the verdict writes is documented.
+        for (const auto& [key, member] : value.members) {
+            if (properties->Get(key) == nullptr)
+                faults.push_back(where + ": the key \"" + key + "\" is not in the schema");
+        }
+    }
+    if (const Json* items = schema.Get("items")) {
+        for (size_t i = 0; i < value.items.size(); ++i)
+            Check(value.items[i], *items, root, where + "[" + std::to_string(i) + "]", faults);
+    }
+}
+
+// The faults of `text` against the schema in docs/ (none: it fits).
+std::vector<std::string> SchemaFaults(const std::string& text) {
+    const std::string schemaText =
+        Slurp(std::string(VANTOR_SOURCE_DIR) + "/docs/botcheck-verdict.schema.json");
+    Json schema, value;
+    std::string error;
+    if (!JsonReader(schemaText).Read(schema, error)) return {"the schema: " + error};
+    if (!JsonReader(text).Read(value, error)) return {"the verdict: " + error};
+    std::vector<std::string> faults;
+    Check(value, schema, schema, "verdict", faults);
+    return faults;
+}
+
+TEST(BotcheckJson, TheCheckerFindsWhatDoesNotFit) {
+    // The checker itself: a verdict with a key missing, a wrong type and an unknown key.
+    const std::vector<std::string> faults =
+        SchemaFaults(R"({"result": "MAYBE", "passed": 1, "extra": []})");
+    auto has = [&](const std::string& part) {
+        for (const std::string& f : faults)
+            if (Has(f, part)) return true;
+        return false;
+    };
+    EXPECT_TRUE(has("\"MAYBE\" is not in the enum"));
+    EXPECT_TRUE(has("verdict.passed: not of the schema's type"));
+    EXPECT_TRUE(has("the required key \"budget\" is missing"));
+    EXPECT_TRUE(has("the key \"extra\" is not in the schema"));
+}
+
+TEST(BotcheckJson, VerdictsFitTheirSchema) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    struct Case {
+        const char* player;
+        std::vector<std::string> options;
+        const char* result;
+        const char* firstStatus; // the status of the first message
+        bool firstFailed;
+        const char* lastStatus; // the status of the last message
+    };
+    const Case cases[] = {
+        {"idlebot", {}, "PASS", "answered", false, "ended"},
+        {"dicebot", {"--strict"}, "FAIL", "invalid move", true, "ended"},
+        {"idlebot", {"--color-token", "2:7"}, "PASS", "answered", false, "engine fault injected"},
+    };
+    for (const Case& c : cases) {
+        const std::string json = scratch.dir() + "/verdict.json";
+        std::vector<std::string> options = {"--turns", "3", "--limit-ms", "5000", "--json", json};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const Verdict run = Botcheck(scratch, options, {Bin(c.player)});
+        const std::string text = Slurp(json);
+        std::filesystem::remove(json);
+        ASSERT_FALSE(text.empty()) << c.player << ": no JSON written\n" << run.report;
+        for (const std::string& fault : SchemaFaults(text))
+            ADD_FAILURE() << c.player << ": " << fault;
+        Json verdict;
+        std::string error;
+        ASSERT_TRUE(JsonReader(text).Read(verdict, error)) << error;
+        EXPECT_EQ(verdict.Get("result")->text, c.result) << text;
+        EXPECT_EQ(run.status, std::string(c.result) == "PASS" ? 0 : 1);
+        const Json& turns = *verdict.Get("turns");
+        ASSERT_FALSE(turns.items.empty()) << text;
+        EXPECT_EQ(turns.items[0].Get("status")->text, c.firstStatus) << text;
+        EXPECT_EQ(turns.items[0].Get("failed")->boolean, c.firstFailed) << text;
+        EXPECT_EQ(turns.items.back().Get("status")->text, c.lastStatus) << text;
+    }
+}
+
+// ---- Record and replay ----
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(BotcheckRecord, OneFilePerTurnAndAnIndexThatReplaysTheSame) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string record = scratch.dir() + "/record";
+    const Verdict run = Botcheck(
+        scratch, {"--turns", "12", "--limit-ms", "5000", "--record", record}, {Bin("idlebot")});
+    ASSERT_EQ(run.status, 0) << run.report << run.errors;
+    // Twelve turns and the -1 message, names that sort by turn, the result last.
+    const std::vector<std::string> index = Lines(Slurp(record + "/index"));
+    ASSERT_EQ(index.size(), 14u) << Slurp(record + "/index");
+    EXPECT_EQ(index[0].rfind("000001.turn message 1 turn 1 ms ", 0), 0u) << index[0];
+    EXPECT_TRUE(Has(index[11], "000012.turn message 12 turn 12 ms ")) << index[11];
+    EXPECT_TRUE(Has(index[12], "000013.turn message 13 turn -1 ms -1.000 ended")) << index[12];
+    EXPECT_EQ(index[13], "result PASS");
+    const std::string turn3 = Slurp(record + "/000003.turn");
+    EXPECT_TRUE(Has(turn3, "\nstate ")) << turn3.substr(0, 200);
+    EXPECT_TRUE(Has(turn3, "\nreceived 25\n0.00 0.00 0.00 0.00 0.00\n\n"))
+        << turn3.substr(turn3.size() - 80);
+
+    // The same player answers every message as before.
+    const Verdict replay = Botcheck(scratch, {"--replay", record}, {Bin("idlebot")});
+    EXPECT_EQ(replay.status, 0) << replay.report << replay.errors;
+    EXPECT_TRUE(Has(replay.report, "turn 12: same (")) << replay.report;
+    EXPECT_TRUE(Has(replay.report, "replay: 12 turns judged, 0 differ; player: exit status 0"))
+        << replay.report;
+    EXPECT_FALSE(Has(replay.report, "DIFFERS")) << replay.report;
+
+    // --from: the earlier messages are sent and answered, not judged.
+    const Verdict from = Botcheck(scratch, {"--replay", record, "--from", "10"}, {Bin("idlebot")});
+    EXPECT_EQ(from.status, 0) << from.report;
+    EXPECT_TRUE(Has(from.report, "turn 9: not judged (before --from 10)")) << from.report;
+    EXPECT_TRUE(Has(from.report, "turn 10: same (")) << from.report;
+    EXPECT_TRUE(Has(from.report, "replay: 3 turns judged, 0 differ")) << from.report;
+
+    // Another player's answers differ, turn by turn.
+    const Verdict other = Botcheck(scratch, {"--replay", record}, {Bin("dicebot")});
+    EXPECT_EQ(other.status, 1) << other.report;
+    EXPECT_TRUE(
+        Has(other.report, "turn 1: DIFFERS: recorded \"0.00 0.00 0.00 0.00 0.00\\n\", now \""))
+        << other.report;
+}
+
+TEST(BotcheckRecord, AFailingRunIsRecordedUpToItsFailingTurn) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string record = scratch.dir() + "/record";
+    const Verdict run =
+        Botcheck(scratch, {"--turns", "5", "--limit-ms", "5000", "--strict", "--record", record},
+                 {Bin("dicebot")});
+    ASSERT_EQ(run.status, 1) << run.report;
+    const std::string index = Slurp(record + "/index");
+    EXPECT_TRUE(Has(index, "000001.turn message 1 turn 1 ms ")) << index;
+    EXPECT_TRUE(Has(index, " invalid move FAILED: \" ")) << index;
+    EXPECT_TRUE(Has(index, "the strict form pads no number with blanks")) << index;
+    EXPECT_TRUE(Has(index, "result FAIL\n")) << index;
+    EXPECT_TRUE(std::filesystem::exists(record + "/000001.turn"));
+
+    // A folder that holds a record is not written over.
+    const Verdict again = Botcheck(scratch, {"--record", record}, {Bin("idlebot")});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(Has(again.report, "already holds a record")) << again.report;
+    EXPECT_EQ(Slurp(record + "/index"), index);
+}
+
+TEST(BotcheckReplay, WrapStartsThePlayerUnderTheGivenCommand) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string record = scratch.dir() + "/record";
+    ASSERT_EQ(Botcheck(scratch, {"--turns", "3", "--limit-ms", "5000", "--record", record},
+                       {Bin("idlebot")})
+                  .status,
+              0);
+    // The wrapper logs its arguments, one a line, then runs them.
+    const std::string wrapper = scratch.dir() + "/wrapper.sh", log = scratch.dir() + "/args";
+    {
+        std::ofstream script(wrapper);
+        script << "#!/bin/sh\nlog=\"$1\"\nshift\nfor a in \"$@\"; do printf '%s\\n' \"$a\" "
+                  ">>\"$log\"; "
+                  "done\nexec \"$@\"\n";
+    }
+    ASSERT_EQ(chmod(wrapper.c_str(), 0700), 0);
+    const Verdict replay =
+        Botcheck(scratch, {"--replay", record, "--wrap", "'" + wrapper + "' \"" + log + "\""},
+                 {Bin("idlebot"), "-x y"});
+    std::filesystem::remove(wrapper);
+    // The player refuses the extra item, but only after the wrapper has run it.
+    const std::vector<std::string> args = Lines(Slurp(log));
+    std::filesystem::remove(log);
+    const std::vector<std::string> expected = {Bin("idlebot"), "-x y", "-cp",
+                                               "cmd",          "-sp",  "state"};
+    EXPECT_EQ(args, expected) << replay.report << replay.errors;
+
+    // A plain wrapped replay gives the recorded answers.
+    const Verdict plain =
+        Botcheck(scratch, {"--replay", record, "--wrap", "env"}, {Bin("idlebot")});
+    EXPECT_EQ(plain.status, 0) << plain.report << plain.errors;
+    EXPECT_TRUE(Has(plain.report, "replay: 3 turns judged, 0 differ")) << plain.report;
+}
+
+} // namespace
+
+namespace {
+
+// ---- Hostile players: botcheck names the exact status and turn, ends within its limits
+// and leaves no player running ----
+
+struct Hostile {
+    const char* mode;
+    int status;          // botcheck's exit status
+    const char* failure; // the status of the first failed message; empty: none failed
+    int message;         // that message (0: the start)
+    const char* detail;  // part of its cause
+};
+
+void PrintTo(const Hostile& h, std::ostream* out) {
+    *out << h.mode;
+}
+
+class BotcheckHostile : public testing::TestWithParam<Hostile> {};
+
+TEST_P(BotcheckHostile, StatusTurnAndBoundedEnd) {
+    const Hostile& h = GetParam();
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string json = scratch.dir() + "/verdict.json", pidFile = scratch.dir() + "/pid";
+    // Limits: start 1 s, answer 150 ms, grace 1 s, exit 1 s.
+    const Verdict run = Botcheck(scratch,
+                                 {"--turns", "3", "--limit-ms", "150", "--grace-ms", "1000",
+                                  "--start-ms", "1000", "--exit-ms", "1000", "--json", json},
+                                 {VANTOR_HOSTILE_PLAYER, h.mode, pidFile});
+    EXPECT_EQ(run.status, h.status) << run.report << run.errors.substr(0, 2000);
+    // The start, one grace and one exit wait at most, and a margin for a loaded machine.
+    EXPECT_LT(run.seconds, 6.0) << run.report;
+    // The player is gone: ended, or killed and collected by botcheck.
+    const int pid = std::atoi(Slurp(pidFile).c_str());
+    ASSERT_GT(pid, 0) << "the player wrote no process id";
+    EXPECT_NE(kill(pid, 0), 0) << "the player still runs";
+
+    Json verdict;
+    std::string error;
+    ASSERT_TRUE(JsonReader(Slurp(json)).Read(verdict, error)) << error << "\n" << run.report;
+    const Json* failed = nullptr;
+    for (const Json& turn : verdict.Get("turns")->items) {
+        if (turn.Get("failed")->boolean) {
+            failed = &turn;
+            break;
+        }
+    }
+    if (*h.failure == '\0') {
+        EXPECT_EQ(failed, nullptr) << run.report;
+        return;
+    }
+    ASSERT_NE(failed, nullptr) << run.report;
+    EXPECT_EQ(failed->Get("status")->text, h.failure) << run.report;
+    EXPECT_EQ(failed->Get("message")->number, h.message) << run.report;
+    EXPECT_TRUE(Has(failed->Get("detail")->text, h.detail)) << failed->Get("detail")->text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, BotcheckHostile,
+    testing::Values(
+        Hostile{"never-open", 1, "did not connect", 0,
+                "player did not open its state pipe within 1000 ms"},
+        Hostile{"late", 1, "timed out", 2, "(answer after 3"},
+        Hostile{"garbage", 1, "invalid move", 1,
+                "\"hello?world\": character 1 ('h'): number 1 starts with a minus sign or a digit"},
+        Hostile{"split", 0, "", 0, ""},
+        Hostile{"twice", 1, "answered twice", 2, "more than one line answered"},
+        Hostile{"wrong-turn", 1, "invalid move", 2,
+                "\"1 0.00 0.00 0.00 0.00 0.00\": character 2 (blank)"},
+        Hostile{"close-live", 1, "closed its pipes", 2, "still runs"},
+        Hostile{"crash", 1, "player ended early", 2, "killed by signal 6, before answering"},
+        Hostile{"flood", 1, "player ended early", 2, "exit status 3, before answering"},
+        Hostile{"requester", 0, "", 0, ""},
+        Hostile{"hang-end", 1, "hung", 4, "after the -1 message; killed"}));
+
+// The last error lines come from the end of a flood, with every failure.
+TEST(BotcheckHostileErrors, LastErrorLinesAreTheEndOfAFlood) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const Verdict run = Botcheck(scratch, {"--turns", "3", "--limit-ms", "5000"},
+                                 {VANTOR_HOSTILE_PLAYER, "flood", scratch.dir() + "/pid"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(Has(run.report, "player's last error lines:\n  | flood 9996 ")) << run.report;
+    EXPECT_TRUE(Has(run.report, "  | flood: the last line\nresult: FAIL\n")) << run.report;
+    // The forwarded error output keeps its end only.
+    EXPECT_LT(run.errors.size(), 70000u);
+    EXPECT_TRUE(Has(run.errors, "flood: the last line\n"));
+}
+
+} // namespace

@@ -1,0 +1,127 @@
+// A player that breaks the contract on purpose, for botcheck's tests (never installed).
+// Usage: hostile_player MODE PIDFILE -cp CMD -sp STATE. It writes its process id to PIDFILE
+// first, so that a test can make sure it did not outlive botcheck. MODE is one of:
+//   never-open  never opens its pipes
+//   late        answers turn 2 after 300 ms
+//   garbage     answers turn 1 with bytes that are no move
+//   split       writes every move in two parts with a 30 ms pause
+//   twice       answers turn 2 twice
+//   wrong-turn  puts the turn number before the move of turn 2 (the wrong one)
+//   close-live  closes both pipes after turn 1 and lives on
+//   crash       aborts in the middle of reading message 2
+//   flood       floods its error output at turn 1, then ends with status 3 at turn 2
+//   requester   asks a requester at turn 1, then plays on
+//   hang-end    never ends after the -1 message
+
+#include "platform/PipeService.h"
+#include "platform/Requester.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace Service = platform::PipeService;
+
+namespace {
+
+std::string Upper(std::string s) {
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+void Sleep(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool Put(int32_t out, const std::string& text) {
+    return Service::Write(out, text.data(), static_cast<int32_t>(text.size())) ==
+           static_cast<int32_t>(text.size());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: hostile_player MODE PIDFILE -cp CMD -sp STATE\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    if (std::FILE* pid = std::fopen(argv[2], "w")) {
+        std::fprintf(pid, "%d\n", static_cast<int>(getpid()));
+        std::fclose(pid);
+    }
+    if (mode == "never-open") {
+        Sleep(30000);
+        return 0;
+    }
+    const int32_t in = Service::Open("PIPE:" + Upper(argv[6]), Service::ModeOldFile);
+    const int32_t out = Service::Open("PIPE:" + Upper(argv[4]), Service::ModeNewFile);
+    if (in == 0 || out == 0) return 10;
+    std::string pending;
+    for (;;) {
+        int lines = 0;
+        std::string first;
+        int turnSeen = 0;
+        while (lines < 124) {
+            const size_t lf = pending.find('\n');
+            if (lf != std::string::npos) {
+                if (lines == 0) {
+                    first = pending.substr(0, lf);
+                    turnSeen = std::atoi(first.c_str());
+                }
+                pending.erase(0, lf + 1);
+                if (++lines == 60 && mode == "crash" && turnSeen == 2) std::abort();
+                continue;
+            }
+            if (Service::WaitForChar(in, 5000000) == 0) return 11;
+            char buffer[4096];
+            const int32_t got = Service::Read(in, buffer, sizeof buffer);
+            if (got <= 0) return 12;
+            pending.append(buffer, static_cast<size_t>(got));
+        }
+        const int turn = std::atoi(first.c_str());
+        const std::string move = "0.00 0.00 0.00 0.00 0.00\n";
+        if (turn == -1) {
+            if (mode == "hang-end") Sleep(30000);
+            return 0;
+        }
+        if (mode == "late" && turn == 2) Sleep(300);
+        if (mode == "flood" && turn == 1) {
+            std::string line(199, 'f');
+            for (int i = 0; i < 10000; ++i) std::fprintf(stderr, "flood %d %s\n", i, line.c_str());
+            std::fprintf(stderr, "flood: the last line\n");
+            std::fflush(stderr);
+        }
+        if (mode == "flood" && turn == 2) return 3;
+        if (mode == "requester" && turn == 1) {
+            const std::string buttons[] = {"Go on", "Stop"};
+            (void)platform::ShowRequester("hostile", "Play on?", buttons);
+        }
+        bool ok = true;
+        if (mode == "garbage" && turn == 1) {
+            ok = Put(out, "hello\x01world\n");
+        } else if (mode == "split") {
+            ok = Put(out, "0.00 0.00 ");
+            Sleep(30);
+            ok = ok && Put(out, "0.00 0.00 0.00\n");
+        } else if (mode == "twice" && turn == 2) {
+            ok = Put(out, move + move);
+        } else if (mode == "wrong-turn" && turn == 2) {
+            ok = Put(out, "1 " + move);
+        } else {
+            ok = Put(out, move);
+        }
+        if (!ok) return 13;
+        if (mode == "close-live" && turn == 1) {
+            Service::Close(in);
+            Service::Close(out);
+            Sleep(30000);
+            return 0;
+        }
+    }
+}
