@@ -24,6 +24,10 @@ DynStr line;    // The current line; grows for longer lines, never shrinks.
 DynStr keyword; // "snapshot", matched at the start of a line without regard to case.
 constexpr uint32_t LineCapacity = 132;
 constexpr char Keyword[] = "snapshot";
+// Where the last snapshot read begins, and whether it gave every piece (so that nothing
+// of it was left from the snapshots before it).
+uint64_t lastOffset = 0;
+bool lastComplete = false;
 
 // Writer state.
 std::FILE* output = nullptr;
@@ -108,8 +112,12 @@ bool ConvertColor(std::string_view token, Color& value) {
 // Reads lines until one begins with the keyword. False at the end of the input.
 bool ReadUntil() {
     for (;;) {
+        const uint64_t offset = input.Offset();
         if (!input.ReadNonEmptyLine(line)) return false;
-        if (DynStr1NC::dStrPosNC(line, keyword, 0) == 0) return true;
+        if (DynStr1NC::dStrPosNC(line, keyword, 0) == 0) {
+            lastOffset = offset;
+            return true;
+        }
     }
 }
 
@@ -122,9 +130,9 @@ bool ReadTime(float& time) {
 // Reads a count line and that many lines of position and colour. A count above the
 // capacity is malformed; a count of zero or less reads no lines.
 template <typename Piece, std::size_t Capacity>
-bool ReadPieces(std::array<Piece, Capacity>& pieces) {
+bool ReadPieces(std::array<Piece, Capacity>& pieces, int32_t& n) {
     int32_t position = 0;
-    int32_t n = 0;
+    n = 0;
     if (!input.ReadNonEmptyLine(line) || !NextInt(line, position, n)) return false;
     if (n > static_cast<int32_t>(Capacity)) return false;
     for (int32_t i = 0; i < n; ++i) {
@@ -137,19 +145,19 @@ bool ReadPieces(std::array<Piece, Capacity>& pieces) {
     return true;
 }
 
-bool ReadPucks(Pucks& pucks) {
-    return ReadPieces(pucks);
+bool ReadPucks(Pucks& pucks, int32_t& n) {
+    return ReadPieces(pucks, n);
 }
-bool ReadBumpers(Bumpers& bumpers) {
-    return ReadPieces(bumpers);
+bool ReadBumpers(Bumpers& bumpers, int32_t& n) {
+    return ReadPieces(bumpers, n);
 }
 
 // Reads a sled count line and two lines per sled: position, heading and colour, then the
 // trail count and the trail points. The points go to ring entries 0 .. m-1 in file order
 // and the head to m-1, so the trail walk visits them in the reverse of the file's order.
-bool ReadSleds(Sleds& sleds) {
+bool ReadSleds(Sleds& sleds, int32_t& n) {
     int32_t position = 0;
-    int32_t n = 0;
+    n = 0;
     if (!input.ReadNonEmptyLine(line) || !NextInt(line, position, n)) return false;
     if (n > NumSleds) return false;
     for (int32_t i = 0; i < n; ++i) {
@@ -277,6 +285,8 @@ void Term() {
 bool OpenInFile(const DynStr& name) {
     CreateBuffers();
     Assertions::Assert(input.Open(name.c_str()), "TraceFileIO: unable to open input file");
+    lastOffset = 0;
+    lastComplete = false;
     return true;
 }
 
@@ -287,12 +297,27 @@ bool CloseInFile() {
 
 bool GetNextState(float& time, Pucks& pucks, Bumpers& bumpers, Sleds& sleds) {
     CreateBuffers();
+    lastComplete = false;
     if (!ReadUntil()) return false;
+    int32_t nPucks = 0, nBumpers = 0, nSleds = 0;
     Assertions::Assert(ReadTime(time), "TraceFileIO: ReadTime() FAILED");
-    Assertions::Assert(ReadPucks(pucks), "TraceFileIO: ReadPucks() FAILED");
-    Assertions::Assert(ReadBumpers(bumpers), "TraceFileIO: ReadBumpers() FAILED");
-    Assertions::Assert(ReadSleds(sleds), "TraceFileIO: ReadSleds() FAILED");
+    Assertions::Assert(ReadPucks(pucks, nPucks), "TraceFileIO: ReadPucks() FAILED");
+    Assertions::Assert(ReadBumpers(bumpers, nBumpers), "TraceFileIO: ReadBumpers() FAILED");
+    Assertions::Assert(ReadSleds(sleds, nSleds), "TraceFileIO: ReadSleds() FAILED");
+    lastComplete = nPucks == NumPucks && nBumpers == NumBumpers && nSleds == NumSleds;
     return true;
+}
+
+uint64_t LastStateOffset() {
+    return lastOffset;
+}
+
+bool LastStateComplete() {
+    return lastComplete;
+}
+
+bool SeekInFile(uint64_t offset) {
+    return input.Seek(offset);
 }
 
 bool NextInt(const DynStr& text, int32_t& position, int32_t& value) {

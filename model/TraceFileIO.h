@@ -35,6 +35,17 @@ bool CloseInFile();
 bool GetNextState(float& time, VantorSpecs::Pucks& pucks, VantorSpecs::Bumpers& bumpers,
                   VantorSpecs::Sleds& sleds);
 
+// Where the snapshot that GetNextState read last begins: the byte offset of its snapshot
+// line (or of the empty lines just before it).
+uint64_t LastStateOffset();
+// Whether the snapshot read last gave all 112 pucks, 4 bumpers and 2 sleds, so that none
+// of its pieces kept a value from the snapshots before it.
+bool LastStateComplete();
+// Goes back (or ahead) to a byte offset of the input, typically a LastStateOffset: the
+// next GetNextState reads from there, even after one returned false. False when no input
+// is open or the offset cannot be reached.
+bool SeekInFile(uint64_t offset);
+
 // Token readers: each skips blanks and tabs from `position`, takes the following run of
 // other characters as the token (the position moves past it) and converts the whole
 // token. False for an empty token or one that does not convert: NextInt wants a 32-bit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -40,6 +41,7 @@ bool LineReader::Open(const char* name) {
     }
     next_ = end_ = 0;
     ended_ = false;
+    blockStart_ = 0;
     return true;
 }
 
@@ -52,6 +54,7 @@ void LineReader::Close() {
 
 bool LineReader::Refill() {
     if (file_ == nullptr || ended_) return false;
+    blockStart_ += end_;
     next_ = 0;
     end_ = std::fread(block_.get(), 1, BlockSize, file_);
     // A short read means the end of the file or a read error; either ends the input
@@ -88,6 +91,33 @@ bool LineReader::ReadLine(DynStr& line) {
         line.text[0] = '\0';
     }
     return false;
+}
+
+bool LineReader::Seek(std::uint64_t offset) {
+    if (file_ == nullptr) return false;
+    if (offset >= blockStart_ && offset < blockStart_ + end_) {
+        next_ = static_cast<std::size_t>(offset - blockStart_);
+        ended_ = false;
+        return true;
+    }
+    // The block is read with the offset in its middle, so that the next moves of a
+    // reader that steps back and forth stay inside it.
+    const std::uint64_t start = offset > BlockSize / 2 ? offset - BlockSize / 2 : 0;
+    if (start > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        fseeko(file_, static_cast<off_t>(start), SEEK_SET) != 0)
+        return false;
+    const std::size_t got = std::fread(block_.get(), 1, BlockSize, file_);
+    if (got < BlockSize && std::ferror(file_)) {
+        std::clearerr(file_);
+        next_ = end_ = 0;
+        blockStart_ = start;
+        return false;
+    }
+    blockStart_ = start;
+    end_ = got;
+    next_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset - start, got));
+    ended_ = false;
+    return true;
 }
 
 bool LineReader::ReadNonEmptyLine(DynStr& line) {

@@ -5,6 +5,7 @@
 #include "support/DynStr0.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -37,12 +38,21 @@ class LineReader {
     // Reads lines until one of non-zero length; its result is that of the last read.
     bool ReadNonEmptyLine(DynStr& line);
 
+    // The byte offset in the file of the next character a read takes.
+    std::uint64_t Offset() const { return blockStart_ + next_; }
+    // Goes to a byte offset of the open file, so that the next read starts there; the
+    // end of the input is forgotten. Within the block in memory no read is needed;
+    // otherwise the block is read with the offset in its middle. False when no file is
+    // open or the file cannot be read there.
+    bool Seek(std::uint64_t offset);
+
   private:
     std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> block_;
     std::size_t next_ = 0; // First unread character of the block.
     std::size_t end_ = 0;  // End of the valid characters of the block.
     bool ended_ = false;
+    std::uint64_t blockStart_ = 0; // Offset in the file of the block's first character.
 
     bool Refill();
 };

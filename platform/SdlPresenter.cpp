@@ -3,6 +3,7 @@
 #include "platform/Presenter.h"
 
 #include "platform/Display.h"
+#include "platform/InputEvents.h"
 #include "platform/TaskSignals.h"
 #include "platform/Window.h"
 
@@ -79,10 +80,19 @@ class SdlPresenter final : public Presenter {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             switch (event.type) {
-            case SDL_QUIT: SetSignals(BreakSignal); break;
+            case SDL_QUIT:
+                SetSignals(BreakSignal);
+                Post(InputEvent::Kind::Close, 0);
+                break;
             case SDL_KEYDOWN:
                 if (event.key.keysym.sym == SDLK_ESCAPE) SetSignals(BreakSignal);
+                OnKey(event.key);
                 break;
+            case SDL_TEXTINPUT: OnText(event.text); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: OnButton(event.button); break;
+            case SDL_MOUSEMOTION: OnMotion(event.motion); break;
+            case SDL_DROPFILE: OnDrop(event.drop); break;
             case SDL_WINDOWEVENT: OnWindowEvent(event.window); break;
             default: break;
             }
@@ -117,9 +127,113 @@ class SdlPresenter final : public Presenter {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED: Show(window); break;
         case SDL_WINDOWEVENT_MOVED: window.MovedTo(e.data1, e.data2); break;
-        case SDL_WINDOWEVENT_CLOSE: SetSignals(BreakSignal); break;
+        case SDL_WINDOWEVENT_CLOSE:
+            SetSignals(BreakSignal);
+            Post(InputEvent::Kind::Close, e.windowID);
+            break;
         default: break;
         }
+    }
+
+    // Input events go to a queue only when the program listens for them.
+    static uint8_t Modifiers(Uint16 mod) {
+        uint8_t bits = 0;
+        if ((mod & KMOD_SHIFT) != 0) bits |= ShiftModifier;
+        if ((mod & KMOD_CTRL) != 0) bits |= ControlModifier;
+        if ((mod & KMOD_ALT) != 0) bits |= AltModifier;
+        return bits;
+    }
+
+    const Window* WindowOf(Uint32 id) const {
+        const auto it = byId_.find(id);
+        return it == byId_.end() ? nullptr : it->second;
+    }
+
+    void Post(InputEvent::Kind kind, Uint32 windowId) {
+        if (!ListeningForInput()) return;
+        InputEvent event;
+        event.kind = kind;
+        event.window = WindowOf(windowId);
+        PostInputEvent(std::move(event));
+    }
+
+    // Keys without a character; printable keys arrive as text (as the layout makes them).
+    void OnKey(const SDL_KeyboardEvent& e) {
+        if (!ListeningForInput()) return;
+        InputEvent event;
+        event.window = WindowOf(e.windowID);
+        event.modifiers = Modifiers(e.keysym.mod);
+        switch (e.keysym.sym) {
+        case SDLK_SPACE: event.key = Key::Space; break;
+        case SDLK_LEFT: event.key = Key::Left; break;
+        case SDLK_RIGHT: event.key = Key::Right; break;
+        case SDLK_UP: event.key = Key::Up; break;
+        case SDLK_DOWN: event.key = Key::Down; break;
+        case SDLK_PAGEUP: event.key = Key::PageUp; break;
+        case SDLK_PAGEDOWN: event.key = Key::PageDown; break;
+        case SDLK_HOME: event.key = Key::Home; break;
+        case SDLK_END: event.key = Key::End; break;
+        case SDLK_ESCAPE: event.key = Key::Escape; break;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: event.key = Key::Return; break;
+        case SDLK_F1: event.key = Key::F1; break;
+        default:
+            // Without text input the key's own character stands in.
+            if (SDL_IsTextInputActive() || e.keysym.sym <= ' ' || e.keysym.sym >= 127) return;
+            event.key = Key::Char;
+            event.character = static_cast<char>(e.keysym.sym);
+            event.modifiers &= static_cast<uint8_t>(~ShiftModifier);
+            break;
+        }
+        PostInputEvent(std::move(event));
+    }
+
+    void OnText(const SDL_TextInputEvent& e) {
+        if (!ListeningForInput()) return;
+        const unsigned char c = static_cast<unsigned char>(e.text[0]);
+        // One printable ASCII character; the space comes as its key.
+        if (c <= ' ' || c >= 127 || e.text[1] != '\0') return;
+        InputEvent event;
+        event.window = WindowOf(e.windowID);
+        event.key = Key::Char;
+        event.character = static_cast<char>(c);
+        event.modifiers = static_cast<uint8_t>(Modifiers(SDL_GetModState()) & ~ShiftModifier);
+        PostInputEvent(std::move(event));
+    }
+
+    void OnButton(const SDL_MouseButtonEvent& e) {
+        if (!ListeningForInput()) return;
+        InputEvent event;
+        event.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::Kind::ButtonDown
+                                                   : InputEvent::Kind::ButtonUp;
+        event.window = WindowOf(e.windowID);
+        event.button = e.button;
+        event.x = e.x;
+        event.y = e.y;
+        event.modifiers = Modifiers(SDL_GetModState());
+        PostInputEvent(std::move(event));
+    }
+
+    void OnMotion(const SDL_MouseMotionEvent& e) {
+        // Only drags matter: motion with a button held.
+        if (e.state == 0 || !ListeningForInput()) return;
+        InputEvent event;
+        event.kind = InputEvent::Kind::Motion;
+        event.window = WindowOf(e.windowID);
+        event.button = static_cast<int>(e.state);
+        event.x = e.x;
+        event.y = e.y;
+        PostInputEvent(std::move(event));
+    }
+
+    void OnDrop(const SDL_DropEvent& e) {
+        if (e.file == nullptr) return;
+        InputEvent event;
+        event.kind = InputEvent::Kind::Drop;
+        event.window = WindowOf(e.windowID);
+        event.path = e.file;
+        SDL_free(e.file);
+        PostInputEvent(std::move(event));
     }
 
     std::unordered_map<Window*, Shown> shown_;

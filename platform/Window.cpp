@@ -25,8 +25,9 @@ std::vector<Window*> openWindows;
 // closed from other threads.
 std::recursive_mutex windowsLock;
 
-// How often a waiting program handles its window events.
-constexpr int EventPeriodMs = 20;
+// How often a waiting program handles its window events: half a refresh tick, so that a
+// key reaches a waiting viewer and its new frame is on screen within two ticks.
+constexpr int EventPeriodMs = 8;
 
 } // namespace
 

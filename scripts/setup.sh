@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libgif-dev ffmpeg
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libgif-dev ffmpeg
   fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
   xvfb xdotool x11-utils x11-apps imagemagick
 )

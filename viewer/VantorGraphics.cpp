@@ -138,6 +138,18 @@ ScreenRect FieldRect() {
     return updateRect;
 }
 
+platform::RasterPort& DrawingPort() {
+    return *BufferedScreenOps::AccessHandle(screen);
+}
+
+const platform::Window* GameWindow() {
+    return ScreenPrivate(screen)->window;
+}
+
+void SetTitle(std::string_view title) {
+    BufferedScreenOps::Title(screen, title);
+}
+
 Obj::Object GameScreen() {
     return screen;
 }

@@ -7,6 +7,7 @@
 #include "model/VantorSpecs.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace VantorGraphics {
 
@@ -48,6 +49,13 @@ void SwapDrawingBuffers();
 void ShowNextFrame();
 // The rectangle of buffer pixels that ShowNextFrame copies (window positions, y down).
 SimpleGraphics::ScreenRect FieldRect();
+
+// The raster port of the buffer being drawn (for what the viewer draws over the field),
+// the game window itself (to tell its events from those of other windows), and its
+// title; all need InitGameScreen first.
+platform::RasterPort& DrawingPort();
+const platform::Window* GameWindow();
+void SetTitle(std::string_view title);
 
 // The buffered screen, none before InitGameScreen; for tests and benchmarks that look
 // at the buffers.

@@ -222,6 +222,70 @@ TEST_F(ReplayTest, DeadlinesCountFromTheFirstFrameShown) {
     EXPECT_LT(tenths, 60) << o.out;
 }
 
+TEST_F(ReplayTest, StartAndSpeedChooseWhereAndHowFastTheReplayRuns) {
+    // Snapshots 0.5 s apart with 0 .. 9 red pucks: the result tells the last one shown.
+    std::string text = "header\n";
+    for (int i = 0; i < 10; ++i) text += Snapshot(500.0 * i, i, 1);
+    const std::string trace = Trace("ten.trace", text);
+    struct Case {
+        std::vector<std::string> args;
+        int tenthsFrom, tenthsTo; // Elapsed time bounds.
+    };
+    const Case cases[] = {
+        {{trace}, 45, 70},                           // 4.5 s as recorded.
+        {{trace, "-Speed", "2"}, 22, 45},            // Twice as fast.
+        {{trace, "-Start", "3.9"}, 10, 30},          // From 3.5 s: 1 s left.
+        {{trace, "-Speed=4", "-Start", "2"}, 5, 20}, // From 2 s: 2.5 s at 4x.
+        {{trace, "-Start", "100"}, 0, 5},            // Past the end: the last one.
+        {{trace, "-Start", "0", "-Pause"}, 45, 70},  // As without -Start.
+    };
+    for (const Case& c : cases) {
+        std::string answers = "Off,Cont";
+        const Outcome o = Run(c.args, answers);
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        EXPECT_EQ(o.status, 0) << line << o.err;
+        EXPECT_EQ(o.out.rfind("\nRed  =   9\nBlue =   1\n", 0), 0u) << line << o.out;
+        const int tenths = ElapsedTenths(o.out);
+        EXPECT_GE(tenths, c.tenthsFrom) << line << o.out;
+        EXPECT_LE(tenths, c.tenthsTo) << line << o.out;
+    }
+}
+
+TEST_F(ReplayTest, BadStartOrSpeedNamesTheValue) {
+    const std::string trace = Trace("one.trace", Snapshot(0, 1, 1));
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{trace, "-Start", "soon"}, "-Start \"soon\": not a number of seconds"},
+        {{trace, "-Start", "-2"}, "-Start \"-2\": a start before the match (0 or more seconds)"},
+        {{trace, "-Speed", "32"}, "-Speed \"32\": not a speed from 0.125 to 16"},
+        {{trace, "-Speed", "0.1"}, "-Speed \"0.1\": not a speed from 0.125 to 16"},
+        {{trace, "-Speed", "fast"}, "-Speed \"fast\": not a number"},
+        {{trace, "-Speed"}, nullptr}, // No value at all: the line does not fit.
+    };
+    for (const Case& c : cases) {
+        const Outcome o = Run(c.args, "Ok");
+        const std::string what = c.args.back();
+        EXPECT_NE(o.status, 0) << what;
+        const std::string head = "Assertion vantorscope: Bad CLI Params";
+        EXPECT_NE(o.err.find(head + (c.line ? "\n" + std::string(c.line) : "")), std::string::npos)
+            << what << ": " << o.err;
+        EXPECT_EQ(o.out.find("Red  ="), std::string::npos) << what;
+    }
+}
+
+TEST_F(ReplayTest, HelpListsStartAndSpeed) {
+    for (const char* ask : {"?", "--help"}) {
+        const Outcome o = Run({ask}, "");
+        EXPECT_EQ(o.status, 0) << ask << o.err;
+        EXPECT_NE(o.out.find("-InFile/A,-Pause/S,-Start/K,-Speed/K"), std::string::npos)
+            << ask << ": " << o.out;
+    }
+}
+
 TEST(VantorscopeProgram, CarriesItsVersionText) {
     const std::string binary = ReadFile(VANTOR_BIN_DIR "/vantorscope");
     ASSERT_FALSE(binary.empty()) << "cannot read " VANTOR_BIN_DIR "/vantorscope";

@@ -1,0 +1,517 @@
+// Runs the real vantorscope in a window on an X server of its own (Xvfb) and presses keys
+// in it with xdotool, as a user would; the frame log (VANTOR_FRAME_LOG) tells which
+// snapshot each frame showed, with its deadline. A run without keys must keep every
+// deadline at the first frame's showing plus the snapshot's time.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#if VANTOR_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Bounds of every wait; a wait ends early when its condition holds.
+constexpr auto StartBound = 60s;
+constexpr auto FrameBound = 20s;
+constexpr auto PollPeriod = 50ms;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Installed(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// One line of the frame log: deadline, wake-up, showing (seconds, microseconds) and the
+// number of the snapshot shown (from 1). Frames shown at once for a key have deadline 0.
+struct Frame {
+    long long deadline = 0, woke = 0, shown = 0; // Microseconds.
+    int number = 0;
+};
+
+std::vector<Frame> ParseLog(const std::string& text) {
+    std::vector<Frame> frames;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream f(line);
+        long long ds, du, ws, wu, ss, su;
+        Frame frame;
+        // A line still being written is left for the next look.
+        if (!(f >> ds >> du >> ws >> wu >> ss >> su >> frame.number)) break;
+        frame.deadline = ds * 1000000 + du;
+        frame.woke = ws * 1000000 + wu;
+        frame.shown = ss * 1000000 + su;
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// A snapshot whose red puck stands at x = 100 + 20 * index, so each one looks different.
+std::string Snapshot(double timeMs, int index) {
+    std::ostringstream s;
+    s << "snapshot " << timeMs << "\n112\n" << 100 + 20 * index << " 100 0\n700 100 1\n";
+    for (int i = 2; i < 112; ++i) s << "300 700 2\n";
+    s << "4\n600 250 0\n700 250 1\n200 700 0\n300 650 1\n2\n650 400 0 0\n";
+    s << "3 560 500 600 500 640 500\n650 600 1.5707964 1\n0\n";
+    return s.str();
+}
+
+#if VANTOR_HAVE_X11
+// The desktop's drag and drop (XDND) from the source's side: offers `path` as a
+// text/uri-list to the window and drops it there, answering the window's request for the
+// data. Returns what went wrong, or "" when the window took the drop.
+// X errors (a window gone while the drop runs) fail the drop, not the test program.
+int xErrors = 0;
+int CountXError(Display*, XErrorEvent*) {
+    ++xErrors;
+    return 0;
+}
+
+std::string DropFile(const std::string& display, unsigned long target, const std::string& path) {
+    XSetErrorHandler(CountXError);
+    xErrors = 0;
+    Display* x = XOpenDisplay(display.c_str());
+    if (x == nullptr) return "no connection to " + display;
+    auto atom = [x](const char* name) { return XInternAtom(x, name, False); };
+    const Atom aware = atom("XdndAware"), enter = atom("XdndEnter"),
+               position = atom("XdndPosition"), status = atom("XdndStatus"),
+               drop = atom("XdndDrop"), finished = atom("XdndFinished"),
+               selection = atom("XdndSelection"), copy = atom("XdndActionCopy"),
+               uriList = atom("text/uri-list");
+    std::string problem;
+    // The window says which version of the protocol it speaks.
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    long version = 0;
+    if (XGetWindowProperty(x, target, aware, 0, 1, False, AnyPropertyType, &type, &format, &items,
+                           &after, &data) == Success &&
+        data != nullptr && items == 1)
+        version = std::min(5L, *reinterpret_cast<long*>(data));
+    if (data != nullptr) XFree(data);
+    const Window source = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(x, source, PropertyChangeMask);
+    XSetSelectionOwner(x, selection, source, CurrentTime);
+    auto send = [&](Atom message, long l1, long l2, long l3, long l4) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = target;
+        e.xclient.message_type = message;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = static_cast<long>(source);
+        e.xclient.data.l[1] = l1;
+        e.xclient.data.l[2] = l2;
+        e.xclient.data.l[3] = l3;
+        e.xclient.data.l[4] = l4;
+        XSendEvent(x, target, False, NoEventMask, &e);
+        XFlush(x);
+    };
+    const std::string uri = "file://" + path + "\r\n";
+    if (version < 3) problem = "the window does not take drops (XdndAware missing)";
+    bool dropped = false, done = false;
+    if (problem.empty()) {
+        send(enter, version << 24, static_cast<long>(uriList), 0, 0);
+        send(position, 0, (400L << 16) | 400L, CurrentTime, static_cast<long>(copy));
+    }
+    for (const auto deadline = Clock::now() + 20s; problem.empty() && !done;) {
+        if (Clock::now() > deadline) {
+            problem = dropped ? "the window never asked for the data or finished"
+                              : "the window never answered the position";
+            break;
+        }
+        if (XPending(x) == 0) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        XEvent e;
+        XNextEvent(x, &e);
+        if (e.type == ClientMessage && e.xclient.message_type == status && !dropped) {
+            if ((e.xclient.data.l[1] & 1) == 0) problem = "the window refused the drop";
+            send(drop, 0, CurrentTime, 0, 0);
+            dropped = true;
+        } else if (e.type == SelectionRequest) {
+            const XSelectionRequestEvent& r = e.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = r.requestor;
+            reply.xselection.selection = r.selection;
+            reply.xselection.target = r.target;
+            reply.xselection.time = r.time;
+            reply.xselection.property = r.property;
+            XChangeProperty(x, r.requestor, r.property, r.target, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(uri.data()),
+                            static_cast<int>(uri.size()));
+            XSendEvent(x, r.requestor, False, NoEventMask, &reply);
+            XFlush(x);
+        } else if (e.type == ClientMessage && e.xclient.message_type == finished) {
+            done = true;
+        }
+    }
+    XDestroyWindow(x, source);
+    XSync(x, False);
+    XCloseDisplay(x);
+    if (problem.empty() && xErrors > 0) problem = "X errors during the drop";
+    return problem;
+}
+#endif
+
+class XvfbKeysTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+        for (const char* tool : {"xdotool", "timeout"})
+            ASSERT_TRUE(Installed(tool)) << tool << " is needed beside Xvfb";
+        dir_ = fs::temp_directory_path() /
+               ("vantor-xkeys-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+        StartServer();
+    }
+
+    void TearDown() override {
+        if (viewer_ > 0) {
+            kill(viewer_, SIGKILL);
+            waitpid(viewer_, nullptr, 0);
+        }
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    // Xvfb picks a free display itself (-displayfd), so parallel runs never collide.
+    void StartServer() {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        const std::string fd = std::to_string(fds[1]);
+        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                              "1200x1000x24", "-nolisten",  "tcp",      nullptr};
+        const int spawned =
+            posix_spawnp(&server_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
+        close(fds[1]);
+        if (spawned != 0) {
+            server_ = 0;
+            close(fds[0]);
+            FAIL() << "Xvfb could not be started";
+        }
+        std::string number;
+        for (const auto deadline = Clock::now() + StartBound; Clock::now() < deadline;) {
+            struct timeval wait {
+                0, 200000
+            };
+            fd_set set;
+            FD_ZERO(&set);
+            FD_SET(fds[0], &set);
+            if (select(fds[0] + 1, &set, nullptr, nullptr, &wait) <= 0) continue;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
+        display_ = ":" + number;
+    }
+
+    // An X command with a time bound; its standard output.
+    std::string X(const std::string& command) {
+        const fs::path out = dir_ / "x.out";
+        const std::string line = "DISPLAY=" + display_ + " timeout 30 " + command + " > '" +
+                                 out.string() + "' 2>/dev/null < /dev/null";
+        if (std::system(line.c_str()) == -1) return "";
+        return ReadFile(out);
+    }
+
+    void StartViewer(const std::string& text, const std::vector<std::string>& options = {}) {
+        const fs::path trace = dir_ / "keys.trace";
+        std::ofstream(trace) << text;
+        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
+        log_ = dir_ / "frames";
+        viewer_ = fork();
+        if (viewer_ == 0) {
+            setenv("DISPLAY", display_.c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            setenv("VANTOR_ANSWERS", "Cont", 1); // "Fin" answers itself.
+            setenv("VANTOR_FRAME_LOG", log_.c_str(), 1);
+            std::freopen("/dev/null", "r", stdin);
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen(err.c_str(), "w", stderr);
+            std::vector<char*> argv{const_cast<char*>(VANTOR_BIN_DIR "/vantorscope"),
+                                    const_cast<char*>(trace.c_str())};
+            for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(viewer_, 0);
+    }
+
+    // The game window's id, once it is viewable and has the keyboard focus.
+    std::string GameWindow() {
+        for (const auto deadline = Clock::now() + StartBound; Clock::now() < deadline;) {
+            std::istringstream ids(X("xdotool search --onlyvisible --name '^Game$'"));
+            std::string id;
+            if (ids >> id) {
+                X("xdotool windowfocus --sync " + id);
+                return id;
+            }
+            int status = 0;
+            if (waitpid(viewer_, &status, WNOHANG) == viewer_) {
+                viewer_ = 0;
+                return "";
+            }
+            std::this_thread::sleep_for(PollPeriod);
+        }
+        return "";
+    }
+
+    void Key(const std::string& name) { X("xdotool key " + name); }
+
+    // The colour of one pixel of a window as "#RRGGBB".
+    std::string Pixel(const std::string& window, int x, int y) {
+        const std::string text =
+            X("sh -c \"xwd -silent -id " + window + " | convert xwd:- -crop 1x1+" +
+              std::to_string(x) + "+" + std::to_string(y) + " txt:-\"");
+        // The first line is a comment; the pixel's line holds its colour after a "#".
+        const std::size_t hash = text.find('#', text.find('\n'));
+        return hash == std::string::npos ? "none" : text.substr(hash, 7);
+    }
+
+    std::vector<Frame> Frames() { return ParseLog(ReadFile(log_)); }
+
+    // Waits until the log holds more than `count` frames; the frames then.
+    std::vector<Frame> FramesBeyond(std::size_t count, Clock::duration bound = FrameBound) {
+        std::vector<Frame> frames;
+        for (const auto deadline = Clock::now() + bound; Clock::now() < deadline;) {
+            frames = Frames();
+            if (frames.size() > count) break;
+            std::this_thread::sleep_for(PollPeriod);
+        }
+        return frames;
+    }
+
+    // Waits for the viewer to end; its exit status, or -1.
+    int Ended(Clock::duration bound = FrameBound) {
+        for (const auto deadline = Clock::now() + bound; Clock::now() < deadline;) {
+            int status = 0;
+            if (waitpid(viewer_, &status, WNOHANG) == viewer_) {
+                viewer_ = 0;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(PollPeriod);
+        }
+        return -1;
+    }
+
+    std::string Err() { return ReadFile(dir_ / "stderr"); }
+
+    fs::path dir_, log_;
+    pid_t server_ = 0;
+    pid_t viewer_ = 0;
+    std::string display_;
+};
+
+// A key frame: shown at once (no deadline), showing snapshot `number`.
+void ExpectKeyFrame(const std::vector<Frame>& frames, std::size_t before, int number,
+                    const char* key) {
+    ASSERT_EQ(frames.size(), before + 1) << key << ": one frame expected";
+    EXPECT_EQ(frames.back().deadline, 0) << key << ": shown at once, not paced";
+    EXPECT_EQ(frames.back().number, number) << key;
+}
+
+TEST_F(XvfbKeysTest, SpaceArrowsHomePlusAndEndMoveTheReplay) {
+    std::string text = "twenty snapshots a second apart\n";
+    for (int i = 0; i < 20; ++i) text += Snapshot(1000.0 * i, i);
+    StartViewer(text + "end\n");
+    ASSERT_FALSE(GameWindow().empty()) << "no game window:\n" << Err();
+
+    // Space pauses: no frame comes for longer than two snapshots' time.
+    Key("space");
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<Frame> atPause = Frames();
+    std::this_thread::sleep_for(2500ms);
+    ASSERT_EQ(Frames().size(), atPause.size()) << "frames came on after Space";
+    const int paused = atPause.empty() ? 1 : atPause.back().number;
+    ASSERT_LT(paused, 17) << "the replay ran too far before the pause";
+
+    struct Step {
+        const char* key;
+        int number; // Snapshot shown afterwards.
+    };
+    const Step steps[] = {
+        {"Right", paused + 1},        {"Right", paused + 2},      {"Left", paused + 1},
+        {"shift+Right", paused + 11}, {"shift+Left", paused + 1}, {"Home", 1},
+    };
+    for (const Step& s : steps) {
+        const std::size_t before = Frames().size();
+        Key(s.key);
+        ExpectKeyFrame(FramesBeyond(before), before, s.number, s.key);
+    }
+
+    // H puts the status box (dark, at the field's top-left) and the timeline (dark, along
+    // its bottom edge) over the field and takes them off again; "?" shows the help box
+    // until any key. Each change is a frame of the same snapshot.
+    struct Look {
+        const char* key;
+        const char* box;      // Colour inside the status box's corner.
+        const char* timeline; // Colour on the timeline, away from its mark.
+        const char* help;     // Colour inside the help box's corner.
+    };
+    const char* const green = "#00FF00";
+    const char* const dark = "#000000";
+    const Look looks[] = {
+        {"h", dark, dark, green},
+        {"question", dark, dark, dark},
+        {"x", dark, dark, green},
+        {"H", green, green, green},
+    };
+    const std::string game = GameWindow();
+    for (const Look& l : looks) {
+        const std::size_t before = Frames().size();
+        Key(l.key);
+        ExpectKeyFrame(FramesBeyond(before), before, 1, l.key);
+        EXPECT_EQ(Pixel(game, 11, 11), l.box) << l.key;
+        EXPECT_EQ(Pixel(game, 400, 804), l.timeline) << l.key;
+        EXPECT_EQ(Pixel(game, 67, 157), l.help) << l.key;
+    }
+
+    // "+" while paused changes no frame; Space plays on from snapshot 1 at 2x: snapshot 2
+    // (1 s of match time later) is due 0.5 s after the resume, 3 another 0.5 s later.
+    std::size_t before = Frames().size();
+    Key("plus");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(Frames().size(), before) << "+ showed a frame";
+    Key("space");
+    std::vector<Frame> frames = FramesBeyond(before + 1);
+    ASSERT_GE(frames.size(), before + 2) << "no paced frames after the resume";
+    EXPECT_EQ(frames[before].number, 2);
+    EXPECT_EQ(frames[before + 1].number, 3);
+    EXPECT_NE(frames[before].deadline, 0);
+    EXPECT_EQ(frames[before + 1].deadline - frames[before].deadline, 500000) << "not 2x";
+
+    // End shows the last snapshot at once; playing past it ends the replay as always.
+    Key("End");
+    EXPECT_EQ(Ended(), 0) << Err();
+    frames = Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().number, 20);
+    EXPECT_EQ(frames.back().deadline, 0);
+    const std::string out = ReadFile(dir_ / "stdout");
+    EXPECT_EQ(out.rfind("\nRed  =   1\nBlue =   1\n", 0), 0u) << out;
+    EXPECT_NE(Err().find("] Fin ["), std::string::npos) << Err();
+}
+
+TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
+#if VANTOR_HAVE_X11
+    std::string first = "ten seconds\n";
+    for (int i = 0; i < 10; ++i) first += Snapshot(1000.0 * i, i);
+    // The second trace: its red puck stands further right (index 15 on), 40 ms apart.
+    std::string second;
+    for (int i = 0; i < 4; ++i) second += Snapshot(40.0 * i, 15 + i);
+    const fs::path good = dir_ / "second.trace", bad = dir_ / "bad.trace";
+    std::ofstream(good) << second;
+    std::ofstream(bad) << Snapshot(0, 1) << "snapshot 40\n112\n1 2\n";
+    StartViewer(first);
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << "no game window:\n" << Err();
+    Key("space");
+    Key("Right");
+    // Right's frame is shown at once (no deadline); a paced frame may come before it.
+    std::vector<Frame> frames;
+    for (const auto deadline = Clock::now() + FrameBound; Clock::now() < deadline;) {
+        frames = Frames();
+        if (!frames.empty() && frames.back().deadline == 0) break;
+        std::this_thread::sleep_for(PollPeriod);
+    }
+    ASSERT_FALSE(frames.empty() || frames.back().deadline != 0) << "Right showed no frame";
+    const int shown = frames.back().number;
+
+    // The bad file: the reader's message in a requester, nothing else changes.
+    std::size_t before = frames.size();
+    ASSERT_EQ(DropFile(display_, std::stoul(game), bad.string()), "");
+    for (const auto deadline = Clock::now() + FrameBound;
+         Err().find("ReadPucks() FAILED") == std::string::npos && Clock::now() < deadline;)
+        std::this_thread::sleep_for(PollPeriod);
+    EXPECT_NE(Err().find("Assertion vantorscope: TraceFileIO: ReadPucks() FAILED"),
+              std::string::npos)
+        << Err();
+    Key("Right");
+    frames = FramesBeyond(before);
+    ASSERT_EQ(frames.size(), before + 1) << ReadFile(log_) << Err();
+    EXPECT_EQ(frames.back().number, shown + 1) << "the first trace did not go on\n"
+                                               << ReadFile(log_) << Err();
+
+    // The good file: its first snapshot at once; Space plays it to its end, which ends
+    // the replay with its last snapshot's counts.
+    before = frames.size();
+    ASSERT_EQ(DropFile(display_, std::stoul(game), good.string()), "");
+    frames = FramesBeyond(before);
+    ASSERT_EQ(frames.size(), before + 1) << "the drop showed no frame";
+    EXPECT_EQ(frames.back().number, 1);
+    EXPECT_EQ(frames.back().deadline, 0);
+    Key("space");
+    EXPECT_EQ(Ended(), 0) << Err();
+    frames = Frames();
+    ASSERT_EQ(frames.size(), before + 4);
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(frames[before + k].number, k + 1);
+    EXPECT_EQ(frames[before + 3].deadline - frames[before + 1].deadline, 80000);
+#else
+    GTEST_SKIP() << "built without Xlib, which the drop needs";
+#endif
+}
+
+TEST_F(XvfbKeysTest, WithoutKeysEveryDeadlineIsTheFirstShowingPlusTheSnapshotTime) {
+    // Times with fractions, one going backwards and one repeated: all as they always were.
+    const double times[] = {0, 40, 80.5, 120, 100, 100, 300.25, 340, 380, 420};
+    std::string text;
+    int i = 0;
+    for (double t : times) text += Snapshot(t, i++);
+    StartViewer(text);
+    ASSERT_FALSE(GameWindow().empty()) << "no game window:\n" << Err();
+    ASSERT_EQ(Ended(), 0) << Err();
+    const std::vector<Frame> frames = Frames();
+    ASSERT_EQ(frames.size(), 9u) << ReadFile(log_);
+    // The first paced frame (snapshot 2, at 40 ms) fixes the start.
+    const long long start = frames[0].deadline - 40000;
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        EXPECT_EQ(frames[k].number, static_cast<int>(k) + 2);
+        EXPECT_EQ(frames[k].deadline,
+                  start + static_cast<long long>(1000.0f * static_cast<float>(times[k + 1])))
+            << "frame " << k + 2;
+    }
+    // The "Fin" line goes to the debug window on the display; only the answered
+    // requester is written.
+    EXPECT_EQ(Err(), "[0   vantorscope DebugPause] Fin [Cont|Halt|Off] -> Cont\n");
+    EXPECT_EQ(ReadFile(dir_ / "stdout").rfind("\nRed  =   1\nBlue =   1\n0.", 0), 0u);
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+#include "viewer/StatusOverlay.h"
+
+#include "viewer/TransportClock.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace StatusOverlay {
+
+namespace {
+
+// The classic pens every screen has: black and white.
+constexpr platform::Pen Dark = 1;
+constexpr platform::Pen Light = 2;
+constexpr int Glyph = 8;
+constexpr int LineHeight = 10;
+constexpr int Margin = 4;
+
+std::string Seconds(float ms) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(ms) / 1000.0);
+    return text;
+}
+
+// A port of its own over the same bitmap, so the caller's pens, mode and font stay.
+platform::RasterPort Fresh(const platform::RasterPort& port) {
+    platform::RasterPort own = port;
+    own.SetFont(nullptr);
+    own.SetSoftStyle(0, ~0u);
+    own.SetAfPt({});
+    own.SetDrPt(0xFFFF);
+    own.SetDrMd(platform::DrawMode::Jam2);
+    own.SetAPen(Light);
+    own.SetBPen(Dark);
+    return own;
+}
+
+// Lines of text in a dark box whose top-left corner is (left, top).
+void Box(platform::RasterPort& port, int left, int top, const std::vector<std::string>& lines) {
+    std::size_t widest = 0;
+    for (const std::string& line : lines) widest = std::max(widest, line.size());
+    platform::RasterPort own = Fresh(port);
+    own.SetAPen(Dark);
+    own.RectFill(left, top, left + 2 * Margin + static_cast<int>(widest) * Glyph - 1,
+                 top + 2 * Margin + static_cast<int>(lines.size()) * LineHeight - 1);
+    own.SetAPen(Light);
+    int baseline = top + Margin + 7;
+    for (const std::string& line : lines) {
+        own.Move(left + Margin, baseline);
+        own.Text(line);
+        baseline += LineHeight;
+    }
+}
+
+} // namespace
+
+std::string SpeedText(float speed) {
+    const char* const steps[] = {"1/8x", "1/4x", "1/2x", "1x", "2x", "4x", "8x", "16x"};
+    for (std::size_t i = 0; i < TransportClock::SpeedSteps.size(); ++i)
+        if (speed == TransportClock::SpeedSteps[i]) return steps[i];
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3gx", static_cast<double>(speed));
+    return text;
+}
+
+std::vector<std::string> StatusLines(const Status& s) {
+    std::vector<std::string> lines;
+    lines.push_back("time " + Seconds(s.timeMs) + " / " +
+                    (s.count > 0 ? Seconds(s.lastTimeMs) + " s" : std::string("? s")));
+    lines.push_back("snapshot " + std::to_string(s.number) + " / " +
+                    (s.count > 0 ? std::to_string(s.count) : std::string("?")));
+    lines.push_back("speed " + SpeedText(s.speed) + (s.paused ? "  paused" : ""));
+    lines.push_back("red " + std::to_string(s.red) + "  blue " + std::to_string(s.blue));
+    if (!s.note.empty()) lines.push_back(s.note);
+    return lines;
+}
+
+void DrawStatus(platform::RasterPort& port, const Status& status) {
+    Box(port, FieldLeft + 5, FieldTop + 5, StatusLines(status));
+}
+
+void DrawTimeline(platform::RasterPort& port, double fraction) {
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    platform::RasterPort own = Fresh(port);
+    own.SetAPen(Dark);
+    own.RectFill(FieldLeft, TimelineTop, FieldRight, FieldBottom);
+    const int mark = FieldLeft + static_cast<int>(fraction * (FieldRight - FieldLeft) + 0.5);
+    own.SetAPen(Light);
+    own.RectFill(FieldLeft, TimelineTop + 2, mark, TimelineTop + 3);
+    own.RectFill(std::max(FieldLeft, mark - 1), TimelineTop, std::min(FieldRight, mark + 1),
+                 FieldBottom);
+}
+
+void DrawHelp(platform::RasterPort& port, std::span<const ViewerKeys::Row> rows) {
+    std::vector<std::string> lines{"Keys", ""};
+    std::size_t keyWidth = 0;
+    for (const ViewerKeys::Row& row : rows)
+        keyWidth = std::max(keyWidth, std::string(row.keys).size());
+    for (const ViewerKeys::Row& row : rows) {
+        std::string line = row.keys;
+        line.resize(keyWidth + 2, ' ');
+        lines.push_back(line + row.what);
+    }
+    lines.push_back("");
+    lines.push_back("Click or drag on the timeline (H) to seek;");
+    lines.push_back("drop a trace file on the window to replay it.");
+    lines.push_back("Any key closes this help.");
+    Box(port, FieldLeft + 60, FieldTop + 150, lines);
+}
+
+bool OnTimeline(int x, int y) {
+    return x >= FieldLeft && x <= FieldRight && y >= TimelineHitTop && y <= FieldBottom;
+}
+
+double TimelineFraction(int x) {
+    return std::clamp(static_cast<double>(x - FieldLeft) / (FieldRight - FieldLeft), 0.0, 1.0);
+}
+
+} // namespace StatusOverlay
