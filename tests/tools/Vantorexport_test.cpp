@@ -427,20 +427,32 @@ TEST_F(VantorexportProgram, GifFramesAreTheViewersFramesWithTheirTimes) {
     ASSERT_EQ(gif->ImageCount, 3);
     ASSERT_NE(gif->SColorMap, nullptr) << "one global palette";
     EXPECT_EQ(gif->SWidth, 801);
+    // Each frame drawn over the one before, as a GIF viewer shows it.
+    Image image(gif->SWidth, gif->SHeight, platform::Rgb{});
     for (int k = 0; k < 3; ++k) {
         const SavedImage& frame = gif->SavedImages[k];
         EXPECT_EQ(frame.ImageDesc.ColorMap, nullptr) << "no local palette";
-        Image image(gif->SWidth, gif->SHeight, platform::Rgb{});
-        for (size_t i = 0; i < static_cast<size_t>(gif->SWidth) * gif->SHeight; ++i) {
-            const GifColorType c = gif->SColorMap->Colors[frame.RasterBits[i]];
-            image.rgb[i * 3] = c.Red;
-            image.rgb[i * 3 + 1] = c.Green;
-            image.rgb[i * 3 + 2] = c.Blue;
-        }
-        EXPECT_EQ(Differences(image, viewer[static_cast<size_t>(k) + 1]), 0) << "frame " << k;
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, 25) << "half a second at speed 2";
+        const GifImageDesc& d = frame.ImageDesc;
+        ASSERT_TRUE(d.Left >= 0 && d.Top >= 0 && d.Left + d.Width <= gif->SWidth &&
+                    d.Top + d.Height <= gif->SHeight)
+            << "frame " << k << " lies outside the picture";
+        if (k == 0) {
+            ASSERT_EQ(d.Width * d.Height, gif->SWidth * gif->SHeight) << "a whole first frame";
+        }
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = frame.RasterBits[y * d.Width + x];
+                if (index == control.TransparentColor) continue;
+                const GifColorType c = gif->SColorMap->Colors[index];
+                uint8_t* p = image.At(d.Left + x, d.Top + y);
+                p[0] = c.Red;
+                p[1] = c.Green;
+                p[2] = c.Blue;
+            }
+        EXPECT_EQ(Differences(image, viewer[static_cast<size_t>(k) + 1]), 0) << "frame " << k;
     }
     DGifCloseFile(gif, &code);
     EXPECT_NE(ReadAll(out).find("NETSCAPE2.0"), std::string::npos) << "the GIF loops";
