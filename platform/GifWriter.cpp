@@ -1,5 +1,7 @@
 #include "platform/GifWriter.h"
 
+#include "platform/GifLzw.h"
+
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -56,6 +58,8 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, int width,
     EGifSetGifVersion(gif, true);
     int depth = 1;
     while ((1 << depth) < size) ++depth;
+    // giflib writes this code size (the palette's bits, at least 2) before each image.
+    writer->codeSize_ = depth < 2 ? 2 : depth;
     const bool described = EGifPutScreenDesc(gif, width, height, depth, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     // The application block that makes viewers loop: "NETSCAPE2.0", loop count 0 = for ever.
@@ -129,20 +133,34 @@ bool GifWriter::AddFrame(const uint8_t* indices, int delayCentis, std::string& e
         error = Failure(path_, gif->Error);
         return false;
     }
-    line_.resize(boxWidth);
+    box_.resize(boxWidth * (y1 - y0));
     for (size_t y = y0; y < y1; ++y) {
         const uint8_t* now = indices + y * w + x0;
+        uint8_t* line = box_.data() + (y - y0) * boxWidth;
         if (transparency) {
             const uint8_t* before = shown_.data() + y * w + x0;
             const auto free = static_cast<uint8_t>(transparent_);
-            for (size_t x = 0; x < boxWidth; ++x) line_[x] = now[x] == before[x] ? free : now[x];
+            for (size_t x = 0; x < boxWidth; ++x) line[x] = now[x] == before[x] ? free : now[x];
         } else {
-            std::memcpy(line_.data(), now, boxWidth);
+            std::memcpy(line, now, boxWidth);
         }
-        if (EGifPutLine(gif, line_.data(), static_cast<int>(boxWidth)) != GIF_OK) {
-            error = Failure(path_, gif->Error);
-            return false;
-        }
+    }
+    // The pixels are coded here and handed to giflib as finished blocks of at most 255
+    // bytes; giflib has already written the code size byte with the image descriptor.
+    codes_.clear();
+    GifLzw::Encode(box_.data(), box_.size(), codeSize_, codes_);
+    GifByteType chunk[256];
+    bool written = true;
+    for (size_t at = 0; at < codes_.size() && written; at += 255) {
+        const size_t n = std::min<size_t>(255, codes_.size() - at);
+        chunk[0] = static_cast<GifByteType>(n);
+        std::memcpy(chunk + 1, codes_.data() + at, n);
+        written =
+            (at == 0 ? EGifPutCode(gif, codeSize_, chunk) : EGifPutCodeNext(gif, chunk)) == GIF_OK;
+    }
+    if (!written || EGifPutCodeNext(gif, nullptr) != GIF_OK) {
+        error = Failure(path_, gif->Error);
+        return false;
     }
     if (whole) shown_.resize(w * h);
     for (size_t y = y0; y < y1; ++y)

@@ -1,5 +1,6 @@
 #pragma once
-// Animated GIF files through giflib: one global palette, frames each shown for its own
+// Animated GIF files through giflib (the pixels' LZW codes come from GifLzw, which is
+// faster than giflib's own encoder): one global palette, frames each shown for its own
 // delay, looping for ever. After the first frame, each frame is stored as the rectangle
 // around the pixels that changed, drawn over the frame before ("do not dispose"), with the
 // unchanged pixels inside it transparent when the palette leaves an entry free. The writer
@@ -42,7 +43,9 @@ class GifWriter {
     int height_;
     int transparent_;            // the free palette entry, or -1
     std::vector<uint8_t> shown_; // the frame a decoder shows now (empty before the first)
-    std::vector<uint8_t> line_;  // one row of the rectangle being written
+    int codeSize_ = 2;           // LZW minimum code size
+    std::vector<uint8_t> box_;   // the rectangle being written, row after row
+    std::vector<uint8_t> codes_; // its LZW code stream
 };
 
 } // namespace platform

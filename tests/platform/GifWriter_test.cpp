@@ -167,6 +167,41 @@ TEST(GifWriter, LaterFramesHoldOnlyTheChangedRectangle) {
     std::remove(path.c_str());
 }
 
+// The writer's own LZW coder against giflib's decoder: every length up to a few code
+// width changes, and noise that fills the dictionary many times over at each code size.
+TEST(GifWriter, PixelsOfEveryLengthAndPaletteDecodeExactly) {
+    struct Case {
+        int width, height;
+        size_t colours;
+        uint32_t seed;
+    };
+    std::vector<Case> cases;
+    for (int n = 1; n <= 600; ++n) cases.push_back({n, 1, 3, static_cast<uint32_t>(n)});
+    for (size_t colours : {1, 2, 7, 15, 16, 100, 255, 256})
+        cases.push_back({300, 200, colours, static_cast<uint32_t>(colours)});
+    for (const Case& c : cases) {
+        std::vector<Rgb> palette;
+        for (size_t i = 0; i < c.colours; ++i)
+            palette.push_back(Rgb{static_cast<uint8_t>(i), 0, static_cast<uint8_t>(i / 2)});
+        uint32_t state = c.seed * 2654435761u + 1;
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height));
+        for (uint8_t& p : pixels) {
+            state = state * 1103515245u + 12345u;
+            // Runs as well as noise: a quarter of the pixels repeat the one before.
+            const bool repeat = &p != pixels.data() && ((state >> 8) & 3) == 0;
+            p = repeat ? *(&p - 1) : static_cast<uint8_t>((state >> 16) % c.colours);
+        }
+        const std::string path = TempPath("lengths");
+        Written w = WriteAndRead(path, c.width, c.height, palette, {pixels}, {1});
+        ASSERT_EQ(w.error, "") << c.width << "x" << c.height << ", " << c.colours << " colours";
+        ASSERT_EQ(w.shown.size(), 1u);
+        EXPECT_TRUE(w.shown[0] == pixels)
+            << c.width << "x" << c.height << ", " << c.colours << " colours";
+        int code = 0;
+        DGifCloseFile(w.file, &code);
+    }
+}
+
 TEST(GifWriter, RefusalsNameTheFile) {
     const std::vector<Rgb> palette = {{0, 0, 0}};
     std::string error;
