@@ -203,21 +203,36 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
     OutputFile::Pending pending;
     std::string error;
     if (!pending.Create(options.out, error)) return Fail(error);
-    const int width = Picture::ScaledLength(801, options.scale);
-    const int height = Picture::ScaledLength(801, options.scale);
+    // Frames go to ffmpeg as 4:2:0 pictures with even sides, the form the usual players
+    // want: converted here through integer tables, half the bytes of RGB, and no colour
+    // conversion left for ffmpeg.
+    const int width = Picture::EvenLength(Picture::ScaledLength(801, options.scale));
+    const int height = Picture::EvenLength(Picture::ScaledLength(801, options.scale));
     const bool webm = options.extension == ".webm";
-    std::vector<std::string> command = {
-        ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-f", "rawvideo", "-pix_fmt",
-        "rgb24", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-framerate",
-        std::to_string(options.fps), "-i", "-", "-an",
-        // The usual players want 4:2:0 pictures, which need even sides.
-        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p"};
+    std::vector<std::string> command = {ffmpeg,
+                                        "-hide_banner",
+                                        "-loglevel",
+                                        "error",
+                                        "-nostats",
+                                        "-f",
+                                        "rawvideo",
+                                        "-pix_fmt",
+                                        "yuv420p",
+                                        "-video_size",
+                                        std::to_string(width) + "x" + std::to_string(height),
+                                        "-framerate",
+                                        std::to_string(options.fps),
+                                        "-i",
+                                        "-",
+                                        "-an",
+                                        "-pix_fmt",
+                                        "yuv420p"};
     if (webm) {
         for (const char* a : {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
                               "-crf", "32", "-b:v", "0", "-f", "webm"})
             command.emplace_back(a);
     } else {
-        for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-movflags",
+        for (const char* a : {"-c:v", "libx264", "-preset", "superfast", "-crf", "20", "-movflags",
                               "+faststart", "-f", "mp4"})
             command.emplace_back(a);
     }
@@ -227,10 +242,17 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
     std::unique_ptr<platform::ProgramPipe> encoder = platform::ProgramPipe::Start(command, error);
     if (!encoder) return Fail(error);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
+    std::vector<uint8_t> planes;
+    long converted = -1;
     for (size_t k = 0; k < plan.size(); ++k) {
-        const Picture::Image* image = frames.Get(plan[k], error);
-        if (image == nullptr || !encoder->Write(image->rgb.data(), image->rgb.size(), error))
-            return Fail(error);
+        // A snapshot shown for several frames is converted once.
+        if (plan[k] != converted) {
+            const Picture::Image* image = frames.Get(plan[k], error);
+            if (image == nullptr) return Fail(error);
+            Picture::ToYuv420(*image, planes);
+            converted = plan[k];
+        }
+        if (!encoder->Write(planes.data(), planes.size(), error)) return Fail(error);
         progress.Step(static_cast<long>(k) + 1);
         CheckBreak(options.out);
     }
