@@ -299,8 +299,8 @@ int main(int argc, char** argv) {
     ffmpeg = platform::FindProgram("ffmpeg");
     StartModules();
     for (int s = 0; s < Snapshots; ++s) match.push_back(SnapshotAt(s));
-    folder = (fs::temp_directory_path() / ("vantor-bench-export-" + std::to_string(getpid())))
-                 .string();
+    folder =
+        (fs::temp_directory_path() / ("vantor-bench-export-" + std::to_string(getpid()))).string();
     fs::create_directories(folder);
     longTrace = folder + "/long.trace";
     shortTrace = folder + "/short.trace";
