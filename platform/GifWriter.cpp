@@ -1,7 +1,11 @@
 #include "platform/GifWriter.h"
 
+#include "platform/GifLzw.h"
+
 #include <gif_lib.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -19,8 +23,9 @@ GifFileType* File(void* file) {
 
 } // namespace
 
-GifWriter::GifWriter(void* file, std::string path, int width, int height)
-    : file_(file), path_(std::move(path)), width_(width), height_(height) {}
+GifWriter::GifWriter(void* file, std::string path, int width, int height, int transparent)
+    : file_(file), path_(std::move(path)), width_(width), height_(height),
+      transparent_(transparent) {}
 
 std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, int width, int height,
                                              std::span<const Rgb> palette, std::string& error) {
@@ -35,10 +40,13 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, int width,
         error = Failure(path, code);
         return nullptr;
     }
-    std::unique_ptr<GifWriter> writer(new GifWriter(gif, path, width, height));
-    // The palette's size must be a power of two; unused entries are black.
+    // The palette's size must be a power of two; unused entries are black. One entry past
+    // the colours is kept free when it can be, for the pixels a frame leaves unchanged.
+    const int needed = static_cast<int>(palette.size()) + (palette.size() < 256 ? 1 : 0);
     int size = 2;
-    while (size < static_cast<int>(palette.size())) size *= 2;
+    while (size < needed) size *= 2;
+    const int transparent = palette.size() < 256 ? static_cast<int>(palette.size()) : -1;
+    std::unique_ptr<GifWriter> writer(new GifWriter(gif, path, width, height, transparent));
     std::vector<GifColorType> colours(static_cast<size_t>(size), GifColorType{0, 0, 0});
     for (size_t i = 0; i < palette.size(); ++i)
         colours[i] = GifColorType{palette[i].r, palette[i].g, palette[i].b};
@@ -50,6 +58,8 @@ std::unique_ptr<GifWriter> GifWriter::Create(const std::string& path, int width,
     EGifSetGifVersion(gif, true);
     int depth = 1;
     while ((1 << depth) < size) ++depth;
+    // giflib writes this code size (the palette's bits, at least 2) before each image.
+    writer->codeSize_ = depth < 2 ? 2 : depth;
     const bool described = EGifPutScreenDesc(gif, width, height, depth, 0, map) == GIF_OK;
     GifFreeMapObject(map);
     // The application block that makes viewers loop: "NETSCAPE2.0", loop count 0 = for ever.
@@ -75,27 +85,86 @@ bool GifWriter::AddFrame(const uint8_t* indices, int delayCentis, std::string& e
         error = "GifWriter: " + path_ + " is closed";
         return false;
     }
+    const size_t w = static_cast<size_t>(width_);
+    const size_t h = static_cast<size_t>(height_);
+    // The rectangle that holds every pixel that differs from the frame shown before; the
+    // first frame is whole.
+    size_t x0 = 0, y0 = 0, x1 = w, y1 = h; // x1, y1 past the end
+    const bool whole = shown_.empty();
+    if (!whole) {
+        y0 = h;
+        y1 = 0;
+        x0 = w;
+        x1 = 0;
+        for (size_t y = 0; y < h; ++y) {
+            const uint8_t* now = indices + y * w;
+            const uint8_t* before = shown_.data() + y * w;
+            if (std::memcmp(now, before, w) == 0) continue;
+            if (y0 == h) y0 = y;
+            y1 = y + 1;
+            size_t first = 0;
+            while (now[first] == before[first]) ++first;
+            size_t last = w;
+            while (now[last - 1] == before[last - 1]) --last;
+            x0 = std::min(x0, first);
+            x1 = std::max(x1, last);
+        }
+        // An unchanged frame still takes its time: one pixel that changes nothing.
+        if (y1 == 0) {
+            x0 = y0 = 0;
+            x1 = y1 = 1;
+        }
+    }
+    const size_t boxWidth = x1 - x0;
+    // Inside the rectangle, unchanged pixels take the free entry (when there is one), which
+    // draws nothing: long runs of one index that compress well.
+    const bool transparency = !whole && transparent_ >= 0;
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
     control.UserInputFlag = false;
     control.DelayTime = delayCentis < 0 ? 0 : (delayCentis > 65535 ? 65535 : delayCentis);
-    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    control.TransparentColor = transparency ? transparent_ : NO_TRANSPARENT_COLOR;
     GifByteType block[4];
     EGifGCBToExtension(&control, block);
     if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, sizeof block, block) != GIF_OK ||
-        EGifPutImageDesc(gif, 0, 0, width_, height_, false, nullptr) != GIF_OK) {
+        EGifPutImageDesc(gif, static_cast<int>(x0), static_cast<int>(y0),
+                         static_cast<int>(boxWidth), static_cast<int>(y1 - y0), false,
+                         nullptr) != GIF_OK) {
         error = Failure(path_, gif->Error);
         return false;
     }
-    // giflib takes the rows as writable buffers but does not change them.
-    auto* pixels = const_cast<GifPixelType*>(indices);
-    for (int y = 0; y < height_; ++y) {
-        if (EGifPutLine(gif, pixels + static_cast<size_t>(y) * static_cast<size_t>(width_),
-                        width_) != GIF_OK) {
-            error = Failure(path_, gif->Error);
-            return false;
+    box_.resize(boxWidth * (y1 - y0));
+    for (size_t y = y0; y < y1; ++y) {
+        const uint8_t* now = indices + y * w + x0;
+        uint8_t* line = box_.data() + (y - y0) * boxWidth;
+        if (transparency) {
+            const uint8_t* before = shown_.data() + y * w + x0;
+            const auto free = static_cast<uint8_t>(transparent_);
+            for (size_t x = 0; x < boxWidth; ++x) line[x] = now[x] == before[x] ? free : now[x];
+        } else {
+            std::memcpy(line, now, boxWidth);
         }
     }
+    // The pixels are coded here and handed to giflib as finished blocks of at most 255
+    // bytes; giflib has already written the code size byte with the image descriptor.
+    codes_.clear();
+    GifLzw::Encode(box_.data(), box_.size(), codeSize_, codes_);
+    GifByteType chunk[256];
+    bool written = true;
+    for (size_t at = 0; at < codes_.size() && written; at += 255) {
+        const size_t n = std::min<size_t>(255, codes_.size() - at);
+        chunk[0] = static_cast<GifByteType>(n);
+        std::memcpy(chunk + 1, codes_.data() + at, n);
+        written =
+            (at == 0 ? EGifPutCode(gif, codeSize_, chunk) : EGifPutCodeNext(gif, chunk)) == GIF_OK;
+    }
+    if (!written || EGifPutCodeNext(gif, nullptr) != GIF_OK) {
+        error = Failure(path_, gif->Error);
+        return false;
+    }
+    if (whole) shown_.resize(w * h);
+    for (size_t y = y0; y < y1; ++y)
+        std::memcpy(shown_.data() + y * w + x0, indices + y * w + x0, boxWidth);
     return true;
 }
 

@@ -14,6 +14,8 @@ namespace platform {
 
 namespace {
 
+constexpr int PipeBytes = 1 << 20;
+
 int WaitFor(int pid) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
@@ -88,6 +90,9 @@ std::unique_ptr<ProgramPipe> ProgramPipe::Start(const std::vector<std::string>& 
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(ends[0]);
+    // A larger pipe lets this program run up to a whole frame ahead of a helper that
+    // takes its input in big pieces, with fewer switches between the two. Best effort.
+    fcntl(ends[1], F_SETPIPE_SZ, PipeBytes);
     if (failed != 0) {
         close(ends[1]);
         error = "ProgramPipe: unable to start " + argv[0] + ": " + std::strerror(failed);

@@ -234,6 +234,44 @@ TEST(VantorexportPicture, ScalesByNearestUpAndByBoxDown) {
     EXPECT_EQ(Picture::ScaledLength(801, 4.0), 3204);
 }
 
+TEST(VantorexportPicture, VideoFramesAreStudioRangeYuv420WithEvenSides) {
+    struct Case {
+        const char* what;
+        Image image;
+        std::vector<uint8_t> planes; // Y, then U, then V
+    };
+    auto rgb = [](int w, int h, std::vector<platform::Rgb> pixels) {
+        Image image(w, h, platform::Rgb{});
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            image.rgb[i * 3] = pixels[i].r;
+            image.rgb[i * 3 + 1] = pixels[i].g;
+            image.rgb[i * 3 + 2] = pixels[i].b;
+        }
+        return image;
+    };
+    const platform::Rgb k{0, 0, 0}, white{255, 255, 255}, r{255, 0, 0}, g{0, 255, 0}, b{0, 0, 255};
+    const Case cases[] = {
+        {"black", rgb(2, 2, {k, k, k, k}), {16, 16, 16, 16, 128, 128}},
+        {"white", rgb(2, 2, {white, white, white, white}), {235, 235, 235, 235, 128, 128}},
+        // BT.601: red 81/90/240, green 145/54/34, blue 41/240/110; chroma is the block mean
+        // (green and padding: (54 + 54 + 128 + 128) / 4 = 91, (34 + 34 + 128 + 128) / 4 = 81).
+        {"red", rgb(2, 2, {r, r, r, r}), {81, 81, 81, 81, 90, 240}},
+        {"mixed block", rgb(2, 2, {r, g, b, white}), {81, 145, 41, 235, 128, 128}},
+        // A 1 by 1 picture: padded with black to 2 by 2.
+        {"odd sides", rgb(1, 1, {white}), {235, 16, 16, 16, 128, 128}},
+        {"odd width",
+         rgb(3, 2, {r, r, g, r, r, g}),
+         {81, 81, 145, 16, 81, 81, 145, 16, 90, 91, 240, 81}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> planes;
+        Picture::ToYuv420(c.image, planes);
+        EXPECT_EQ(planes, c.planes) << c.what;
+    }
+    EXPECT_EQ(Picture::EvenLength(801), 802);
+    EXPECT_EQ(Picture::EvenLength(200), 200);
+}
+
 // ---- The program ----
 
 struct Decoded {
@@ -427,20 +465,32 @@ TEST_F(VantorexportProgram, GifFramesAreTheViewersFramesWithTheirTimes) {
     ASSERT_EQ(gif->ImageCount, 3);
     ASSERT_NE(gif->SColorMap, nullptr) << "one global palette";
     EXPECT_EQ(gif->SWidth, 801);
+    // Each frame drawn over the one before, as a GIF viewer shows it.
+    Image image(gif->SWidth, gif->SHeight, platform::Rgb{});
     for (int k = 0; k < 3; ++k) {
         const SavedImage& frame = gif->SavedImages[k];
         EXPECT_EQ(frame.ImageDesc.ColorMap, nullptr) << "no local palette";
-        Image image(gif->SWidth, gif->SHeight, platform::Rgb{});
-        for (size_t i = 0; i < static_cast<size_t>(gif->SWidth) * gif->SHeight; ++i) {
-            const GifColorType c = gif->SColorMap->Colors[frame.RasterBits[i]];
-            image.rgb[i * 3] = c.Red;
-            image.rgb[i * 3 + 1] = c.Green;
-            image.rgb[i * 3 + 2] = c.Blue;
-        }
-        EXPECT_EQ(Differences(image, viewer[static_cast<size_t>(k) + 1]), 0) << "frame " << k;
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(gif, k, &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, 25) << "half a second at speed 2";
+        const GifImageDesc& d = frame.ImageDesc;
+        ASSERT_TRUE(d.Left >= 0 && d.Top >= 0 && d.Left + d.Width <= gif->SWidth &&
+                    d.Top + d.Height <= gif->SHeight)
+            << "frame " << k << " lies outside the picture";
+        if (k == 0) {
+            ASSERT_EQ(d.Width * d.Height, gif->SWidth * gif->SHeight) << "a whole first frame";
+        }
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = frame.RasterBits[y * d.Width + x];
+                if (index == control.TransparentColor) continue;
+                const GifColorType c = gif->SColorMap->Colors[index];
+                uint8_t* p = image.At(d.Left + x, d.Top + y);
+                p[0] = c.Red;
+                p[1] = c.Green;
+                p[2] = c.Blue;
+            }
+        EXPECT_EQ(Differences(image, viewer[static_cast<size_t>(k) + 1]), 0) << "frame " << k;
     }
     DGifCloseFile(gif, &code);
     EXPECT_NE(ReadAll(out).find("NETSCAPE2.0"), std::string::npos) << "the GIF loops";

@@ -4,6 +4,7 @@
 #include "viewer/VantorGraphics.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace FieldCamera {
 
@@ -39,19 +40,35 @@ std::vector<platform::Rgb> Palette() {
     return colours;
 }
 
-Picture::Image Take(const VantorSpecs::Snapshot& snapshot) {
-    // The same steps as a frame of the viewer: a cleared drawing buffer, then the pieces.
+namespace {
+
+// Draws the snapshot the way the viewer draws a frame: a cleared drawing buffer, then the
+// pieces. The field's rows in the buffer.
+const platform::Bitmap& Draw(const VantorSpecs::Snapshot& snapshot) {
     if (!firstFrame) VantorGraphics::SwapDrawingBuffers();
     firstFrame = false;
     VantorGraphics::DrawSnapshot(snapshot);
     const platform::RasterPort* port =
         SimpleGraphics::BufferedScreenOps::AccessHandle(VantorGraphics::GameScreen());
-    const platform::Bitmap& bitmap = *port->GetBitMap();
-    const SimpleGraphics::ScreenRect rect = VantorGraphics::FieldRect();
+    return *port->GetBitMap();
+}
+
+} // namespace
+
+std::array<platform::Rgb, 256> PenColours() {
     std::array<platform::Rgb, 256> colours{};
     const platform::ColorMap& map = Colours();
     for (int pen = 0; pen < 256; ++pen) colours[static_cast<size_t>(pen)] = map.GetRGB(pen);
-    Picture::Image image(rect.x1 - rect.x0 + 1, rect.y1 - rect.y0 + 1, platform::Rgb{});
+    return colours;
+}
+
+void Take(const VantorSpecs::Snapshot& snapshot, Picture::Image& image) {
+    const platform::Bitmap& bitmap = Draw(snapshot);
+    const SimpleGraphics::ScreenRect rect = VantorGraphics::FieldRect();
+    const std::array<platform::Rgb, 256> colours = PenColours();
+    image.width = rect.x1 - rect.x0 + 1;
+    image.height = rect.y1 - rect.y0 + 1;
+    image.rgb.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
     for (int y = 0; y < image.height; ++y) {
         const platform::Pen* row = bitmap.Row(rect.y0 + y) + rect.x0;
         uint8_t* out = image.At(0, y);
@@ -62,7 +79,23 @@ Picture::Image Take(const VantorSpecs::Snapshot& snapshot) {
             *out++ = c.b;
         }
     }
+}
+
+Picture::Image Take(const VantorSpecs::Snapshot& snapshot) {
+    Picture::Image image;
+    Take(snapshot, image);
     return image;
+}
+
+void TakePens(const VantorSpecs::Snapshot& snapshot, std::vector<uint8_t>& pens) {
+    const platform::Bitmap& bitmap = Draw(snapshot);
+    const SimpleGraphics::ScreenRect rect = VantorGraphics::FieldRect();
+    const size_t width = static_cast<size_t>(rect.x1 - rect.x0 + 1);
+    pens.resize(width * static_cast<size_t>(rect.y1 - rect.y0 + 1));
+    static_assert(sizeof(platform::Pen) == 1, "pens are copied as bytes");
+    for (int y = rect.y0; y <= rect.y1; ++y)
+        std::memcpy(pens.data() + static_cast<size_t>(y - rect.y0) * width, bitmap.Row(y) + rect.x0,
+                    width);
 }
 
 } // namespace FieldCamera

@@ -18,6 +18,13 @@ void Start();
 
 // The snapshot as the window shows it.
 Picture::Image Take(const VantorSpecs::Snapshot& snapshot);
+// The same into `image`, whose storage is used again.
+void Take(const VantorSpecs::Snapshot& snapshot, Picture::Image& image);
+
+// The snapshot's field as the renderer's pens (801 * 801, row after row), for outputs
+// that map pens to their own colour indices; PenColours gives each pen's colour.
+void TakePens(const VantorSpecs::Snapshot& snapshot, std::vector<uint8_t>& pens);
+std::array<platform::Rgb, 256> PenColours();
 
 // The colours the renderer draws with: those of the graphics library's colour table,
 // each once, in table order (at most SimpleGraphics::NumColors).

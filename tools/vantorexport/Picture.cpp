@@ -2,6 +2,7 @@
 
 #include "platform/BuiltinFont.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -102,6 +103,81 @@ int Caption(Image& target, int x, int y, std::string_view text, platform::Rgb in
         pen += glyph.advance;
     }
     return pen - x;
+}
+
+} // namespace Picture
+
+namespace Picture {
+
+namespace {
+
+// BT.601 with studio range (Y 16..235, U and V 16..240), as video players read 4:2:0
+// pictures without colour tags: the coefficients in 16-bit fixed point, rounded.
+int Luma(int r, int g, int b) {
+    return ((16829 * r + 33039 * g + 6416 * b + 32768) >> 16) + 16;
+}
+int BlueDiff(int r, int g, int b) {
+    return ((-9714 * r - 19071 * g + 28784 * b + 32768) >> 16) + 128;
+}
+int RedDiff(int r, int g, int b) {
+    return ((28784 * r - 24103 * g - 4681 * b + 32768) >> 16) + 128;
+}
+
+} // namespace
+
+int EvenLength(int length) {
+    return length + (length & 1);
+}
+
+void ToYuv420(const Image& image, std::vector<uint8_t>& planes) {
+    const size_t w = static_cast<size_t>(EvenLength(image.width));
+    const size_t h = static_cast<size_t>(EvenLength(image.height));
+    const size_t chromaSize = w * h / 4;
+    planes.resize(w * h + 2 * chromaSize);
+    uint8_t* luma = planes.data();
+    uint8_t* blue = luma + w * h;
+    uint8_t* red = blue + chromaSize;
+    // Sums of the colour differences of a row pair, per column; the padding is black (Y
+    // 16, U and V 128). Pictures are mostly runs of one colour, so a colour is worked out
+    // only where it changes.
+    std::vector<int> uSum(w), vSum(w);
+    uint32_t lastColour = 0xFFFFFFFF;
+    int ly = 0, lu = 0, lv = 0;
+    for (size_t y = 0; y < h; y += 2) {
+        std::fill(uSum.begin(), uSum.end(), 0);
+        std::fill(vSum.begin(), vSum.end(), 0);
+        for (size_t row = y; row < y + 2; ++row) {
+            uint8_t* out = luma + row * w;
+            if (row >= static_cast<size_t>(image.height)) {
+                std::memset(out, 16, w);
+                for (size_t x = 0; x < w; ++x) uSum[x] += 128, vSum[x] += 128;
+                continue;
+            }
+            const uint8_t* p = image.At(0, static_cast<int>(row));
+            for (size_t x = 0; x < static_cast<size_t>(image.width); ++x, p += 3) {
+                const uint32_t colour = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+                if (colour != lastColour) {
+                    lastColour = colour;
+                    ly = Luma(p[0], p[1], p[2]);
+                    lu = BlueDiff(p[0], p[1], p[2]);
+                    lv = RedDiff(p[0], p[1], p[2]);
+                }
+                out[x] = static_cast<uint8_t>(ly);
+                uSum[x] += lu;
+                vSum[x] += lv;
+            }
+            for (size_t x = static_cast<size_t>(image.width); x < w; ++x) {
+                out[x] = 16;
+                uSum[x] += 128;
+                vSum[x] += 128;
+            }
+        }
+        const size_t c = (y / 2) * (w / 2);
+        for (size_t x = 0; x < w; x += 2) {
+            blue[c + x / 2] = static_cast<uint8_t>((uSum[x] + uSum[x + 1] + 2) / 4);
+            red[c + x / 2] = static_cast<uint8_t>((vSum[x] + vSum[x + 1] + 2) / 4);
+        }
+    }
 }
 
 } // namespace Picture

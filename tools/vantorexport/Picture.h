@@ -42,4 +42,11 @@ int Caption(Image& target, int x, int y, std::string_view text, platform::Rgb in
 // Width of `text` in the built-in font.
 int CaptionWidth(std::string_view text);
 
+// `length` rounded up to an even number.
+int EvenLength(int length);
+// The picture as a 4:2:0 video frame (BT.601, studio range): the Y plane, then U, then V,
+// each chroma sample the rounded mean of a 2 by 2 block. Odd sides get one black row or
+// column, since 4:2:0 needs even sides.
+void ToYuv420(const Image& image, std::vector<uint8_t>& planes);
+
 } // namespace Picture

@@ -43,27 +43,39 @@ void CheckBreak(const std::string& out) {
 // Renders snapshots in file order, reading the trace once.
 class Frames {
   public:
-    Frames(const std::string& trace, double scale) : stream_(trace), scale_(scale) {}
-    bool Get(long index, Picture::Image& image, std::string& error) {
+    Frames(const std::string& trace, double scale)
+        : stream_(trace), scale_(scale), scaled_(Picture::ScaledLength(801, scale) != 801) {}
+    // The picture of snapshot `index` (at or after the last one asked for), valid until
+    // the next call; null with a message when the trace ends first or refuses a snapshot.
+    const Picture::Image* Get(long index, std::string& error) {
         if (index != current_) {
-            VantorSpecs::Snapshot snapshot;
-            if (!stream_.ReadUpTo(index, snapshot, error)) return false;
-            image_ = Picture::Scale(FieldCamera::Take(snapshot), scale_);
-            time_ = snapshot.time;
+            if (!stream_.ReadUpTo(index, snapshot_, error)) return nullptr;
+            FieldCamera::Take(snapshot_, drawn_);
+            if (scaled_) image_ = Picture::Scale(drawn_, scale_);
             current_ = index;
         }
-        image = image_;
-        return true;
+        return scaled_ ? &image_ : &drawn_;
     }
-    const Picture::Image& Last() const { return image_; }
-    float Time() const { return time_; }
+    // The renderer's pens for snapshot `index` (scale 1 only), as Get.
+    const std::vector<uint8_t>* GetPens(long index, std::string& error) {
+        if (index != current_) {
+            if (!stream_.ReadUpTo(index, snapshot_, error)) return nullptr;
+            FieldCamera::TakePens(snapshot_, pens_);
+            current_ = index;
+        }
+        return &pens_;
+    }
+    // True when pictures are the field's own size (pens can stand for them).
+    bool Unscaled() const { return !scaled_; }
 
   private:
     TraceScan::Stream stream_;
     double scale_;
+    bool scaled_;
     long current_ = -1;
-    Picture::Image image_;
-    float time_ = 0;
+    VantorSpecs::Snapshot snapshot_;
+    Picture::Image drawn_, image_;
+    std::vector<uint8_t> pens_;
 };
 
 bool WritePng(const Picture::Image& image, const std::string& out, std::string& error) {
@@ -95,21 +107,20 @@ int ExportPng(const Options& options, const std::vector<float>& times) {
         index = *at;
     }
     Frames frames(options.trace, options.scale);
-    Picture::Image image;
     std::string error;
-    if (!frames.Get(index, image, error) || !WritePng(image, options.out, error))
-        return Fail(error);
+    const Picture::Image* image = frames.Get(index, error);
+    if (image == nullptr || !WritePng(*image, options.out, error)) return Fail(error);
     return 0;
 }
 
 int ExportSequence(const Options& options, long first, long last) {
     Frames frames(options.trace, options.scale);
     Progress::Line progress("vantorexport", last - first + 1);
-    Picture::Image image;
     std::string error;
     for (long i = first; i <= last; ++i) {
         const std::string name = ExportOptions::NumberedName(options.out, i);
-        if (!frames.Get(i, image, error) || !WritePng(image, name, error)) return Fail(error);
+        const Picture::Image* image = frames.Get(i, error);
+        if (image == nullptr || !WritePng(*image, name, error)) return Fail(error);
         progress.Step(i - first + 1);
         CheckBreak(ExportOptions::NumberedName(options.out, i + 1));
     }
@@ -127,14 +138,14 @@ int ExportSheet(const Options& options, const std::vector<float>& times, long fi
                          rows * (cellHeight + CaptionHeight) + (rows + 1) * SheetGap,
                          SheetBackground);
     Progress::Line progress("vantorexport", static_cast<long>(picks.size()));
-    Picture::Image image;
     std::string error;
     for (size_t k = 0; k < picks.size(); ++k) {
-        if (!frames.Get(picks[k], image, error)) return Fail(error);
+        const Picture::Image* image = frames.Get(picks[k], error);
+        if (image == nullptr) return Fail(error);
         const int x = SheetGap + static_cast<int>(k % columns) * (cellWidth + SheetGap);
         const int y =
             SheetGap + static_cast<int>(k / columns) * (cellHeight + CaptionHeight + SheetGap);
-        Picture::Place(image, sheet, x, y);
+        Picture::Place(*image, sheet, x, y);
         Picture::Caption(sheet, x + 1, y + cellHeight + 2,
                          CellCaption(times[static_cast<size_t>(picks[k])], picks[k]), CaptionInk);
         progress.Step(static_cast<long>(k) + 1);
@@ -154,17 +165,29 @@ int ExportGif(const Options& options, const std::vector<float>& times, long firs
     PaletteMapper mapper(palette);
     Frames frames(options.trace, options.scale);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
-    std::unique_ptr<platform::GifWriter> gif;
-    Picture::Image image;
+    // At scale 1 every pixel is a pen of the renderer, mapped through a table; scaled
+    // pictures are mapped colour by colour.
+    std::array<uint8_t, 256> penIndex{};
+    const std::array<platform::Rgb, 256> penColours = FieldCamera::PenColours();
+    for (size_t pen = 0; pen < penIndex.size(); ++pen)
+        penIndex[pen] = mapper.Index(penColours[pen]);
+    const int width = Picture::ScaledLength(801, options.scale);
+    const int height = Picture::ScaledLength(801, options.scale);
+    std::unique_ptr<platform::GifWriter> gif =
+        platform::GifWriter::Create(pending.TemporaryPath(), width, height, palette, error);
+    if (!gif) return Fail(error);
     std::vector<uint8_t> indices;
     for (size_t k = 0; k < plan.size(); ++k) {
-        if (!frames.Get(plan[k].index, image, error)) return Fail(error);
-        if (!gif) {
-            gif = platform::GifWriter::Create(pending.TemporaryPath(), image.width, image.height,
-                                              palette, error);
-            if (!gif) return Fail(error);
+        if (frames.Unscaled()) {
+            const std::vector<uint8_t>* pens = frames.GetPens(plan[k].index, error);
+            if (pens == nullptr) return Fail(error);
+            indices.resize(pens->size());
+            for (size_t i = 0; i < pens->size(); ++i) indices[i] = penIndex[(*pens)[i]];
+        } else {
+            const Picture::Image* image = frames.Get(plan[k].index, error);
+            if (image == nullptr) return Fail(error);
+            mapper.Map(*image, indices);
         }
-        mapper.Map(image, indices);
         if (!gif->AddFrame(indices.data(), plan[k].delay, error)) return Fail(error);
         progress.Step(static_cast<long>(k) + 1);
         CheckBreak(options.out);
@@ -180,21 +203,36 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
     OutputFile::Pending pending;
     std::string error;
     if (!pending.Create(options.out, error)) return Fail(error);
-    const int width = Picture::ScaledLength(801, options.scale);
-    const int height = Picture::ScaledLength(801, options.scale);
+    // Frames go to ffmpeg as 4:2:0 pictures with even sides, the form the usual players
+    // want: converted here through integer tables, half the bytes of RGB, and no colour
+    // conversion left for ffmpeg.
+    const int width = Picture::EvenLength(Picture::ScaledLength(801, options.scale));
+    const int height = Picture::EvenLength(Picture::ScaledLength(801, options.scale));
     const bool webm = options.extension == ".webm";
-    std::vector<std::string> command = {
-        ffmpeg, "-hide_banner", "-loglevel", "error", "-nostats", "-f", "rawvideo", "-pix_fmt",
-        "rgb24", "-video_size", std::to_string(width) + "x" + std::to_string(height), "-framerate",
-        std::to_string(options.fps), "-i", "-", "-an",
-        // The usual players want 4:2:0 pictures, which need even sides.
-        "-vf", "pad=ceil(iw/2)*2:ceil(ih/2)*2", "-pix_fmt", "yuv420p"};
+    std::vector<std::string> command = {ffmpeg,
+                                        "-hide_banner",
+                                        "-loglevel",
+                                        "error",
+                                        "-nostats",
+                                        "-f",
+                                        "rawvideo",
+                                        "-pix_fmt",
+                                        "yuv420p",
+                                        "-video_size",
+                                        std::to_string(width) + "x" + std::to_string(height),
+                                        "-framerate",
+                                        std::to_string(options.fps),
+                                        "-i",
+                                        "-",
+                                        "-an",
+                                        "-pix_fmt",
+                                        "yuv420p"};
     if (webm) {
         for (const char* a : {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8",
                               "-crf", "32", "-b:v", "0", "-f", "webm"})
             command.emplace_back(a);
     } else {
-        for (const char* a : {"-c:v", "libx264", "-preset", "veryfast", "-crf", "20", "-movflags",
+        for (const char* a : {"-c:v", "libx264", "-preset", "superfast", "-crf", "20", "-movflags",
                               "+faststart", "-f", "mp4"})
             command.emplace_back(a);
     }
@@ -204,10 +242,17 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
     std::unique_ptr<platform::ProgramPipe> encoder = platform::ProgramPipe::Start(command, error);
     if (!encoder) return Fail(error);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
-    Picture::Image image;
+    std::vector<uint8_t> planes;
+    long converted = -1;
     for (size_t k = 0; k < plan.size(); ++k) {
-        if (!frames.Get(plan[k], image, error)) return Fail(error);
-        if (!encoder->Write(image.rgb.data(), image.rgb.size(), error)) return Fail(error);
+        // A snapshot shown for several frames is converted once.
+        if (plan[k] != converted) {
+            const Picture::Image* image = frames.Get(plan[k], error);
+            if (image == nullptr) return Fail(error);
+            Picture::ToYuv420(*image, planes);
+            converted = plan[k];
+        }
+        if (!encoder->Write(planes.data(), planes.size(), error)) return Fail(error);
         progress.Step(static_cast<long>(k) + 1);
         CheckBreak(options.out);
     }
@@ -243,6 +288,13 @@ uint8_t PaletteMapper::Nearest(uint32_t colour) const {
         }
     }
     return static_cast<uint8_t>(best);
+}
+
+uint8_t PaletteMapper::Index(platform::Rgb c) {
+    const uint32_t colour = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+    auto found = known_.find(colour);
+    if (found == known_.end()) found = known_.emplace(colour, Nearest(colour)).first;
+    return found->second;
 }
 
 void PaletteMapper::Map(const Picture::Image& image, std::vector<uint8_t>& indices) {

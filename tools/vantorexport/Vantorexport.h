@@ -25,6 +25,8 @@ class PaletteMapper {
   public:
     explicit PaletteMapper(const std::vector<platform::Rgb>& palette);
     void Map(const Picture::Image& image, std::vector<uint8_t>& indices);
+    // The index of one colour.
+    uint8_t Index(platform::Rgb colour);
 
   private:
     uint8_t Nearest(uint32_t colour) const;

@@ -1,0 +1,320 @@
+// Speed and memory of vantorexport on a generated match of 3600 snapshots (two minutes and
+// 24 seconds at 40 ms) whose two sleds drag full trails of 175 points, written to a
+// temporary trace of about 21 MB, beside the renderer alone in the same run.
+//
+// Render:      SwapDrawingBuffers and DrawSnapshot over the match in memory, as bench_render
+//              draws (the least any export of a frame costs).
+// Camera:      the same plus FieldCamera::Take, the exporter's RGB copy of the field.
+// Png/Gif/Mp4: the vantorexport program run on the trace at scale 1 (a PNG sequence of the
+//              first 20 seconds, a GIF and an MP4 of the whole match), timed from start to
+//              exit. Arg 0 runs the same export on a short trace of the match's first 100
+//              snapshots: its peak RSS beside the long trace's shows whether memory grows
+//              with the match.
+// Counters: fps (frames written per second of wall-clock time), play (export time over
+// the played time of the exported range: a GIF should stay under 0.1, an MP4 under 0.2),
+// cpu_s (processor seconds of the program and of ffmpeg, which it waits for), rss_MB (the
+// larger peak resident set of the two).
+// With VANTOR_EXPORT_BASELINE=<another vantorexport>, every program benchmark also runs
+// that binary (named "Baseline..."), interleaved in the same run, for before/after figures
+// on a shared machine. MP4 runs only when ffmpeg is installed.
+
+#include "graphics/FontSupport.h"
+#include "graphics/IntuiSupport.h"
+#include "graphics/Obj.h"
+#include "graphics/SimpleGraphics.h"
+#include "graphics/SimpleScreens.h"
+#include "model/TraceFileIO.h"
+#include "model/VantorSpecs.h"
+#include "platform/ProgramPipe.h"
+#include "support/Assertions.h"
+#include "support/Debugging.h"
+#include "support/DynStr0.h"
+#include "support/DynStr3Policies.h"
+#include "support/ListV2Processor.h"
+#include "tools/vantorexport/FieldCamera.h"
+#include "viewer/VantorGraphics.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace VantorSpecs;
+
+constexpr int Snapshots = 3600;
+constexpr int ShortSnapshots = 100;
+constexpr float StepMs = 40.0f;
+constexpr double PngSeconds = 20.0;
+
+float Wrap(float v) {
+    const float w = std::fmod(v, FieldSize);
+    return w < 0 ? w + FieldSize : w;
+}
+
+// Sled i's place at step s: a steady drift with a wobble, wrapping at the edges (the
+// match of bench_render).
+Point SledAt(int i, int s) {
+    const float t = static_cast<float>(s);
+    if (i == 0) return {Wrap(100 + 2.5f * t + 40 * std::sin(t / 25)), Wrap(300 + 1.5f * t)};
+    return {Wrap(700 - 1.8f * t), Wrap(500 + 2.2f * t + 50 * std::cos(t / 30))};
+}
+
+Snapshot SnapshotAt(int s) {
+    Snapshot snap;
+    snap.time = StepMs * static_cast<float>(s);
+    for (int p = 0; p < NumPucks; ++p) {
+        const float phase = static_cast<float>(p) * 0.7f + static_cast<float>(s) / 60;
+        snap.pucks[static_cast<size_t>(p)] = {
+            {Wrap(40 + 65 * static_cast<float>(p % 12) + 20 * std::sin(phase)),
+             Wrap(40 + 75 * static_cast<float>(p / 12) + 20 * std::cos(phase))},
+            static_cast<Color>((p + s / 90) % 3)};
+    }
+    const Point bumperPlaces[NumBumpers] = {{200, 200}, {600, 200}, {200, 600}, {600, 600}};
+    for (int b = 0; b < NumBumpers; ++b)
+        snap.bumpers[static_cast<size_t>(b)] = {bumperPlaces[b], static_cast<Color>(b % 2)};
+    for (int i = 0; i < NumSleds; ++i) {
+        Sled& sled = snap.sleds[static_cast<size_t>(i)];
+        sled.pos = SledAt(i, s);
+        const Point before = SledAt(i, s - 1);
+        sled.dir = std::atan2(sled.pos.y - before.y, sled.pos.x - before.x);
+        sled.color = static_cast<Color>(i);
+        sled.trailNumPoints = TrailSize;
+        sled.trailHeadPos = s % TrailSize;
+        for (int k = 0; k < TrailSize; ++k)
+            sled.trail[static_cast<size_t>((s - k + 10 * TrailSize) % TrailSize)] =
+                SledAt(i, s - k);
+    }
+    return snap;
+}
+
+std::vector<Snapshot> match;
+std::string folder; // temporary, removed at the end
+std::string longTrace, shortTrace;
+std::string program, baseline, ffmpeg;
+
+void WriteTrace(const std::string& path, int count) {
+    DynStr name;
+    DynStr0::dStrInC(path, name);
+    TraceFileIO::OpenOutFile(name);
+    for (int s = 0; s < count; ++s) {
+        const Snapshot& snap = match[static_cast<size_t>(s)];
+        TraceFileIO::PutNextState(snap.time, snap.pucks, snap.bumpers, snap.sleds);
+    }
+    TraceFileIO::CloseOutFile();
+}
+
+void Render(benchmark::State& state) {
+    size_t k = 0;
+    for (auto _ : state) {
+        VantorGraphics::SwapDrawingBuffers();
+        VantorGraphics::DrawSnapshot(match[k]);
+        k = (k + 1) % match.size();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void Camera(benchmark::State& state) {
+    size_t k = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FieldCamera::Take(match[k]).rgb.data());
+        k = (k + 1) % match.size();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+struct ChildRun {
+    int status = -1;
+    double seconds = 0, cpu = 0, rssMb = 0;
+    std::string errors;
+};
+
+// Runs `argv` with its output thrown away and its error output kept; wall-clock time from
+// the start to its exit, processor time and peak resident set (its own and those of the
+// children it waited for).
+ChildRun RunProgram(const std::vector<std::string>& argv) {
+    ChildRun run;
+    const std::string errFile = folder + "/errors.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        run.errors = "cannot start " + argv[0];
+        return run;
+    }
+    int status = 0;
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) break;
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.rssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    std::ifstream in(errFile);
+    std::ostringstream text;
+    text << in.rdbuf();
+    run.errors = text.str();
+    return run;
+}
+
+enum class Kind { Png, Gif, Mp4 };
+
+// One export per iteration with the given binary; arg 1 = the long trace, 0 = the short.
+void Export(benchmark::State& state, const std::string* binary, Kind kind) {
+    const bool isLong = state.range(0) == 1;
+    const std::string& trace = isLong ? longTrace : shortTrace;
+    const int snapshots = isLong ? Snapshots : ShortSnapshots;
+    double playSeconds = (snapshots - 1) * StepMs / 1000.0;
+    long frames = snapshots;
+    std::vector<std::string> argv = {*binary, trace};
+    const std::string out = folder + "/out";
+    fs::create_directories(out);
+    switch (kind) {
+    case Kind::Png:
+        playSeconds = std::min(playSeconds, PngSeconds);
+        frames = std::lround(playSeconds * 1000.0 / StepMs) + 1;
+        argv.insert(argv.end(), {out + "/f%04d.png", "-To", std::to_string(PngSeconds)});
+        break;
+    case Kind::Gif: argv.push_back(out + "/match.gif"); break;
+    case Kind::Mp4:
+        frames = std::lround(playSeconds * 30) + 1;
+        argv.push_back(out + "/match.mp4");
+        break;
+    }
+    double cpu = 0, rss = 0, seconds = 0;
+    for (auto _ : state) {
+        const ChildRun run = RunProgram(argv);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        if (run.status != 0) {
+            state.SkipWithError(("vantorexport failed: " + run.errors).c_str());
+            break;
+        }
+        state.SetIterationTime(run.seconds);
+        seconds += run.seconds;
+        cpu += run.cpu;
+        rss = std::max(rss, run.rssMb);
+    }
+    const double n = static_cast<double>(state.iterations());
+    if (n == 0 || seconds == 0) return;
+    state.SetItemsProcessed(static_cast<int64_t>(frames) * state.iterations());
+    state.counters["fps"] = static_cast<double>(frames) * n / seconds;
+    state.counters["play"] = seconds / n / playSeconds;
+    state.counters["cpu_s"] = cpu / n;
+    state.counters["rss_MB"] = rss;
+}
+
+// Each kind with this build's program, then with the baseline's, so that the two run
+// close in time (--benchmark_enable_random_interleaving mixes their repetitions).
+void RegisterExports() {
+    struct Entry {
+        const char* name;
+        Kind kind;
+    };
+    for (const Entry& e :
+         {Entry{"Png", Kind::Png}, Entry{"Gif", Kind::Gif}, Entry{"Mp4", Kind::Mp4}}) {
+        if (e.kind == Kind::Mp4 && ffmpeg.empty()) continue;
+        for (const std::string* binary : {&program, &baseline}) {
+            if (binary->empty()) continue;
+            const std::string name = (binary == &baseline ? "Baseline" : "") + std::string(e.name);
+            benchmark::RegisterBenchmark(name.c_str(), Export, binary, e.kind)
+                ->Arg(0)
+                ->Arg(1)
+                ->Unit(benchmark::kMillisecond)
+                ->UseManualTime()
+                ->Iterations(1)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+}
+
+// The modules in the viewer's start-up order, with the game window kept off-screen.
+void StartModules() {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    Assertions::Init();
+    ListV2Processor::Init();
+    DynStr3Policies::Init();
+    Debugging::Init();
+    Obj::Init();
+    IntuiSupport::Init();
+    FontSupport::Init();
+    SimpleScreens::Init();
+    SimpleGraphics::Init();
+    VantorGraphics::Init();
+    TraceFileIO::Init();
+    FieldCamera::Start();
+}
+
+void EndModules() {
+    TraceFileIO::Term();
+    VantorGraphics::Term();
+    SimpleGraphics::Term();
+    SimpleScreens::Term();
+    FontSupport::Term();
+    IntuiSupport::Term();
+    Obj::Term();
+    Debugging::Term();
+    ListV2Processor::Term();
+    Assertions::Term();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    program = std::string(VANTOR_BIN_DIR) + "/vantorexport";
+    if (const char* other = std::getenv("VANTOR_EXPORT_BASELINE")) baseline = other;
+    ffmpeg = platform::FindProgram("ffmpeg");
+    StartModules();
+    for (int s = 0; s < Snapshots; ++s) match.push_back(SnapshotAt(s));
+    folder =
+        (fs::temp_directory_path() / ("vantor-bench-export-" + std::to_string(getpid()))).string();
+    fs::create_directories(folder);
+    longTrace = folder + "/long.trace";
+    shortTrace = folder + "/short.trace";
+    WriteTrace(longTrace, Snapshots);
+    WriteTrace(shortTrace, ShortSnapshots);
+    std::printf("trace: %d snapshots, %.1f MB; ffmpeg: %s\n", Snapshots,
+                static_cast<double>(fs::file_size(longTrace)) / 1e6,
+                ffmpeg.empty() ? "not installed, no MP4" : ffmpeg.c_str());
+    benchmark::RegisterBenchmark("Render", Render)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Camera", Camera)->Unit(benchmark::kMicrosecond);
+    RegisterExports();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    EndModules();
+    fs::remove_all(folder);
+    return 0;
+}
