@@ -581,9 +581,10 @@ TEST_F(VantorexportProgram, OverlayIsTheViewersStatusOverEveryKind) {
         const size_t k = static_cast<size_t>(i);
         EXPECT_EQ(Differences(png.image, atSpeed1[k]), 0) << "frame " << i;
         EXPECT_GT(Differences(png.image, bare[k]), 100) << "frame " << i << " has no overlay";
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(Differences(atSpeed1[k], atSpeed1[k - 1]), 0)
                 << "the overlay follows the snapshot";
+        }
     }
     // A sequence and a scaled frame.
     ASSERT_EQ(Run(Tiny + " " + dir + "seq%d.png -To 0.5 -Overlay", err), 0) << err;
