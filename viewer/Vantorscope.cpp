@@ -435,8 +435,7 @@ void ReportResult() {
     const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot.pucks);
     const SysTime elapsed = Elapsed(startTime, endTime);
     std::printf("\nRed  =%4d\nBlue =%4d\n%u.%u secs elapsed\n", sides.red, sides.blue,
-                elapsed.seconds,
-                elapsed.micros / 100000);
+                elapsed.seconds, elapsed.micros / 100000);
     std::fflush(stdout);
 }
 

@@ -589,8 +589,7 @@ TEST_F(VantorexportProgram, OverlayIsTheViewersStatusOverEveryKind) {
     // A sequence and a scaled frame.
     ASSERT_EQ(Run(Tiny + " " + dir + "seq%d.png -To 0.5 -Overlay", err), 0) << err;
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(Differences(ReadPng(dir + "seq" + std::to_string(i) + ".png").image,
-                              atSpeed1[i]),
+        EXPECT_EQ(Differences(ReadPng(dir + "seq" + std::to_string(i) + ".png").image, atSpeed1[i]),
                   0)
             << "sequence " << i;
     ASSERT_EQ(Run(Tiny + " " + dir + "half.png -Frame 2 -Scale 0.5 -Overlay", err), 0) << err;

@@ -140,8 +140,7 @@ int ExportPng(const Options& options, const std::vector<float>& times) {
     return 0;
 }
 
-int ExportSequence(const Options& options, const std::vector<float>& times, long first,
-                   long last) {
+int ExportSequence(const Options& options, const std::vector<float>& times, long first, long last) {
     Frames frames(options, times);
     Progress::Line progress("vantorexport", last - first + 1);
     std::string error;
