@@ -9,9 +9,6 @@ namespace StatusOverlay {
 
 namespace {
 
-// The classic pens every screen has: black and white.
-constexpr platform::Pen Dark = 1;
-constexpr platform::Pen Light = 2;
 constexpr int Glyph = 8;
 constexpr int LineHeight = 10;
 constexpr int Margin = 4;
@@ -30,8 +27,8 @@ platform::RasterPort Fresh(const platform::RasterPort& port) {
     own.SetAfPt({});
     own.SetDrPt(0xFFFF);
     own.SetDrMd(platform::DrawMode::Jam2);
-    own.SetAPen(Light);
-    own.SetBPen(Dark);
+    own.SetAPen(LightPen);
+    own.SetBPen(DarkPen);
     return own;
 }
 
@@ -40,10 +37,10 @@ void Box(platform::RasterPort& port, int left, int top, const std::vector<std::s
     std::size_t widest = 0;
     for (const std::string& line : lines) widest = std::max(widest, line.size());
     platform::RasterPort own = Fresh(port);
-    own.SetAPen(Dark);
+    own.SetAPen(DarkPen);
     own.RectFill(left, top, left + 2 * Margin + static_cast<int>(widest) * Glyph - 1,
                  top + 2 * Margin + static_cast<int>(lines.size()) * LineHeight - 1);
-    own.SetAPen(Light);
+    own.SetAPen(LightPen);
     int baseline = top + Margin + 7;
     for (const std::string& line : lines) {
         own.Move(left + Margin, baseline);
@@ -53,6 +50,19 @@ void Box(platform::RasterPort& port, int left, int top, const std::vector<std::s
 }
 
 } // namespace
+
+Sides CountPucks(const VantorSpecs::Pucks& pucks) {
+    Sides sides;
+    for (const VantorSpecs::Puck& puck : pucks) {
+        if (puck.color == VantorSpecs::Color::Red) ++sides.red;
+        if (puck.color == VantorSpecs::Color::Blue) ++sides.blue;
+    }
+    return sides;
+}
+
+double SnapshotFraction(std::size_t index, std::size_t count) {
+    return count > 1 ? static_cast<double>(index) / static_cast<double>(count - 1) : 0.0;
+}
 
 std::string SpeedText(float speed) {
     const char* const steps[] = {"1/8x", "1/4x", "1/2x", "1x", "2x", "4x", "8x", "16x"};
@@ -82,10 +92,10 @@ void DrawStatus(platform::RasterPort& port, const Status& status) {
 void DrawTimeline(platform::RasterPort& port, double fraction) {
     fraction = std::clamp(fraction, 0.0, 1.0);
     platform::RasterPort own = Fresh(port);
-    own.SetAPen(Dark);
+    own.SetAPen(DarkPen);
     own.RectFill(FieldLeft, TimelineTop, FieldRight, FieldBottom);
     const int mark = FieldLeft + static_cast<int>(fraction * (FieldRight - FieldLeft) + 0.5);
-    own.SetAPen(Light);
+    own.SetAPen(LightPen);
     own.RectFill(FieldLeft, TimelineTop + 2, mark, TimelineTop + 3);
     own.RectFill(std::max(FieldLeft, mark - 1), TimelineTop, std::min(FieldRight, mark + 1),
                  FieldBottom);

@@ -6,6 +6,7 @@
 // green field, into the raster port of the buffer being drawn; the port's own drawing
 // state is left as it was.
 
+#include "model/VantorSpecs.h"
 #include "platform/RasterPort.h"
 #include "viewer/ViewerKeys.h"
 
@@ -27,10 +28,23 @@ struct Status {
     std::string note; // An extra line; empty for none.
 };
 
+// The pucks of each side in a snapshot.
+struct Sides {
+    int red = 0, blue = 0;
+};
+Sides CountPucks(const VantorSpecs::Pucks& pucks);
+
+// Where snapshot `index` (from 0) of `count` lies on the timeline, 0 to 1.
+double SnapshotFraction(std::size_t index, std::size_t count);
+
 // The lines of the status box.
 std::vector<std::string> StatusLines(const Status& status);
 // "1/8x", "1/4x", "1/2x", "1x", "2x", ... "16x"; other speeds with up to three decimals.
 std::string SpeedText(float speed);
+
+// The only pens the overlays draw with: the classic black and white every screen has.
+inline constexpr platform::Pen DarkPen = 1;
+inline constexpr platform::Pen LightPen = 2;
 
 // The field's place in a buffer (outer window coordinates): columns and rows 5 to 805.
 inline constexpr int FieldLeft = 5, FieldTop = 5, FieldRight = 805, FieldBottom = 805;

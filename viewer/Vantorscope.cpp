@@ -140,10 +140,9 @@ StatusOverlay::Status CurrentStatus() {
     }
     s.speed = clock.Speed();
     s.paused = !clock.Playing();
-    for (const VantorSpecs::Puck& puck : snapshot.pucks) {
-        if (puck.color == VantorSpecs::Color::Red) ++s.red;
-        if (puck.color == VantorSpecs::Color::Blue) ++s.blue;
-    }
+    const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot.pucks);
+    s.red = sides.red;
+    s.blue = sides.blue;
     s.note = note;
     return s;
 }
@@ -151,8 +150,7 @@ StatusOverlay::Status CurrentStatus() {
 // Where snapshot n lies on the timeline: against the whole file once its end is known,
 // else against what has been read.
 double TimelineFraction(std::size_t n) {
-    const std::size_t count = cursor.Entries().Count();
-    return count > 1 ? static_cast<double>(n) / static_cast<double>(count - 1) : 0.0;
+    return StatusOverlay::SnapshotFraction(n, cursor.Entries().Count());
 }
 
 void DrawSnapshot(const VantorSpecs::Snapshot& s, std::size_t number) {
@@ -434,15 +432,10 @@ void StopListening() {
 }
 
 void ReportResult() {
-    int red = 0;
-    int blue = 0;
-    for (const VantorSpecs::Puck& puck : snapshot.pucks) {
-        if (puck.color == VantorSpecs::Color::Red) ++red;
-        if (puck.color == VantorSpecs::Color::Blue) ++blue;
-    }
+    const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot.pucks);
     const SysTime elapsed = Elapsed(startTime, endTime);
-    std::printf("\nRed  =%4d\nBlue =%4d\n%u.%u secs elapsed\n", red, blue, elapsed.seconds,
-                elapsed.micros / 100000);
+    std::printf("\nRed  =%4d\nBlue =%4d\n%u.%u secs elapsed\n", sides.red, sides.blue,
+                elapsed.seconds, elapsed.micros / 100000);
     std::fflush(stdout);
 }
 

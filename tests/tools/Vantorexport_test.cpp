@@ -11,6 +11,7 @@
 #include "tools/vantorexport/Picture.h"
 #include "tools/vantorexport/Schedule.h"
 #include "tools/vantorexport/Vantorexport.h"
+#include "viewer/StatusOverlay.h"
 #include "viewer/VantorGraphics.h"
 
 #include <gif_lib.h>
@@ -155,6 +156,7 @@ TEST(VantorexportOptions, RefusesWhatItCannotUse) {
         {{"t", "o.png", "-Sheet", "4x3", "-Scale", "0.25"}, ""},
         {{"t", "o.gif", "-Speed", "2"}, ""},
         {{"t", "o.webm", "-Fps", "60"}, ""},
+        {{"t", "o.mp4", "-overlay"}, ""},
         {{"t"}, "a trace file and an output file are needed"},
         {{"t", "o.bmp"}, "unknown kind of output \".bmp\""},
         {{"t", "o"}, "unknown kind of output"},
@@ -343,20 +345,43 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
 
     // What the viewer's "Game" window shows for each snapshot of the trace: the viewer's
     // own steps (first frame into the cleared buffer, then swap, draw, show), read back
-    // from the window's bitmap over the field it copies.
-    static std::vector<Image> ViewerFrames(const std::string& path) {
+    // from the window's bitmap over the field it copies. With `statusSpeed` set, the
+    // status box and timeline go over each frame as the viewer draws them while playing
+    // at that speed with the whole file known.
+    static std::vector<Image> ViewerFrames(const std::string& path,
+                                           std::optional<float> statusSpeed = std::nullopt) {
         DynStr name;
         DynStr3::dStrInE(path, name);
         TraceFileIO::OpenInFile(name);
         dStrDispose(name);
+        std::vector<VantorSpecs::Snapshot> snapshots;
+        VantorSpecs::Snapshot s;
+        while (TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds))
+            snapshots.push_back(s);
+        TraceFileIO::CloseInFile();
         VantorGraphics::InitGameScreen();
         const SimpleGraphics::ScreenPriv* priv = SimpleGraphics::ScreenPrivate(
             Obj::oo(VantorGraphics::GameScreen(), SimpleGraphics::ScreenClass()));
         std::vector<Image> frames;
-        VantorSpecs::Snapshot s;
-        while (TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds)) {
+        for (const VantorSpecs::Snapshot& snapshot : snapshots) {
             if (!frames.empty()) VantorGraphics::SwapDrawingBuffers();
-            VantorGraphics::DrawSnapshot(s);
+            VantorGraphics::DrawSnapshot(snapshot);
+            if (statusSpeed) {
+                StatusOverlay::Status status;
+                status.timeMs = snapshot.time;
+                status.number = frames.size() + 1;
+                status.count = snapshots.size();
+                status.lastTimeMs = snapshots.back().time;
+                status.speed = *statusSpeed;
+                for (const VantorSpecs::Puck& puck : snapshot.pucks) {
+                    status.red += puck.color == VantorSpecs::Color::Red;
+                    status.blue += puck.color == VantorSpecs::Color::Blue;
+                }
+                StatusOverlay::DrawStatus(VantorGraphics::DrawingPort(), status);
+                StatusOverlay::DrawTimeline(VantorGraphics::DrawingPort(),
+                                            static_cast<double>(frames.size()) /
+                                                static_cast<double>(snapshots.size() - 1));
+            }
             VantorGraphics::ShowNextFrame();
             const platform::Bitmap& bitmap = priv->window->GetBitMap();
             const platform::ColorMap& colours = priv->window->GetColorMap();
@@ -372,7 +397,6 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
                 }
             frames.push_back(image);
         }
-        TraceFileIO::CloseInFile();
         return frames;
     }
 
@@ -494,6 +518,91 @@ TEST_F(VantorexportProgram, GifFramesAreTheViewersFramesWithTheirTimes) {
     }
     DGifCloseFile(gif, &code);
     EXPECT_NE(ReadAll(out).find("NETSCAPE2.0"), std::string::npos) << "the GIF loops";
+}
+
+// The pictures an animated GIF shows, each frame drawn over the one before; empty with a
+// message in `error` when the file does not decode.
+std::vector<Image> ShownGifFrames(const std::string& path, std::string& error) {
+    int code = 0;
+    GifFileType* gif = DGifOpenFileName(path.c_str(), &code);
+    if (gif == nullptr) {
+        error = path + ": " + GifErrorString(code);
+        return {};
+    }
+    std::vector<Image> shown;
+    if (DGifSlurp(gif) != GIF_OK || gif->SColorMap == nullptr) {
+        error = path + ": " + GifErrorString(gif->Error) + " (or no global palette)";
+        DGifCloseFile(gif, &code);
+        return {};
+    }
+    Image image(gif->SWidth, gif->SHeight, platform::Rgb{});
+    for (int k = 0; k < gif->ImageCount; ++k) {
+        const SavedImage& frame = gif->SavedImages[k];
+        GraphicsControlBlock control{};
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        DGifSavedExtensionToGCB(gif, k, &control);
+        const GifImageDesc& d = frame.ImageDesc;
+        if (d.Left < 0 || d.Top < 0 || d.Left + d.Width > gif->SWidth ||
+            d.Top + d.Height > gif->SHeight) {
+            error = path + ": frame " + std::to_string(k) + " lies outside the picture";
+            DGifCloseFile(gif, &code);
+            return {};
+        }
+        for (int y = 0; y < d.Height; ++y)
+            for (int x = 0; x < d.Width; ++x) {
+                const int index = frame.RasterBits[y * d.Width + x];
+                if (index == control.TransparentColor) continue;
+                const GifColorType c = gif->SColorMap->Colors[index];
+                uint8_t* p = image.At(d.Left + x, d.Top + y);
+                p[0] = c.Red;
+                p[1] = c.Green;
+                p[2] = c.Blue;
+            }
+        shown.push_back(image);
+    }
+    DGifCloseFile(gif, &code);
+    return shown;
+}
+
+// -Overlay: the viewer's status box and timeline over the frame, for every kind; without
+// it the frames stay bare (the other tests).
+TEST_F(VantorexportProgram, OverlayIsTheViewersStatusOverEveryKind) {
+    const std::vector<Image> bare = ViewerFrames(Tiny);
+    const std::vector<Image> atSpeed1 = ViewerFrames(Tiny, 1.0f);
+    const std::vector<Image> atSpeed2 = ViewerFrames(Tiny, 2.0f);
+    ASSERT_EQ(atSpeed1.size(), 5u);
+    ASSERT_NE(Differences(atSpeed1[0], atSpeed2[0]), 0) << "the speed must show";
+    std::string err;
+    for (long i = 0; i < 5; ++i) {
+        const std::string out = dir + "status" + std::to_string(i) + ".png";
+        ASSERT_EQ(Run(Tiny + " " + out + " -Overlay -Frame " + std::to_string(i), err), 0) << err;
+        const Decoded png = ReadPng(out);
+        ASSERT_EQ(png.error, "");
+        const size_t k = static_cast<size_t>(i);
+        EXPECT_EQ(Differences(png.image, atSpeed1[k]), 0) << "frame " << i;
+        EXPECT_GT(Differences(png.image, bare[k]), 100) << "frame " << i << " has no overlay";
+        if (i > 0) {
+            EXPECT_GT(Differences(atSpeed1[k], atSpeed1[k - 1]), 0)
+                << "the overlay follows the snapshot";
+        }
+    }
+    // A sequence and a scaled frame.
+    ASSERT_EQ(Run(Tiny + " " + dir + "seq%d.png -To 0.5 -Overlay", err), 0) << err;
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(Differences(ReadPng(dir + "seq" + std::to_string(i) + ".png").image, atSpeed1[i]),
+                  0)
+            << "sequence " << i;
+    ASSERT_EQ(Run(Tiny + " " + dir + "half.png -Frame 2 -Scale 0.5 -Overlay", err), 0) << err;
+    EXPECT_EQ(Differences(ReadPng(dir + "half.png").image, Picture::Scale(atSpeed1[2], 0.5)), 0);
+    // A GIF: its frames go through the pen table, which must hold the overlay's pens.
+    const std::string out = dir + "status.gif";
+    ASSERT_EQ(Run(Tiny + " " + out + " -From 0.5 -To 1.5 -Speed 2 -Overlay", err), 0) << err;
+    std::string error;
+    const std::vector<Image> shown = ShownGifFrames(out, error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(shown.size(), 3u);
+    for (size_t k = 0; k < shown.size(); ++k)
+        EXPECT_EQ(Differences(shown[k], atSpeed2[k + 1]), 0) << "GIF frame " << k;
 }
 
 TEST_F(VantorexportProgram, SheetShowsEvenlySpacedFramesWithCaptions) {

@@ -75,7 +75,7 @@ size_t FindField(const std::string& out, size_t& length, std::string& error) {
 
 std::string Usage() {
     return "Usage: vantorexport TRACE OUT [-At SECS | -Frame N] [-From SECS] [-To SECS]\n"
-           "                    [-Scale F] [-Speed X] [-Fps N] [-Sheet COLSxROWS]\n"
+           "                    [-Scale F] [-Speed X] [-Fps N] [-Sheet COLSxROWS] [-Overlay]\n"
            "Draws a recorded match as the viewer's \"Game\" window shows it, without a display.\n"
            "The kind of output follows OUT's extension:\n"
            "  .png         one frame: the snapshot at -At SECS (the last one at or before that\n"
@@ -88,8 +88,10 @@ std::string Usage() {
            "  .mp4 .webm   a video at -Fps N frames a second (default 30) sampling the match at\n"
            "               -Speed X; needs the ffmpeg program (Debian package ffmpeg).\n"
            "-Scale F (0.25 to 4, default 1) scales every picture: nearest pixel from 1 up, the\n"
-           "mean of the covered pixels below 1. The output appears only when it is complete;\n"
-           "Ctrl-C stops and leaves nothing half written (exit status 130).\n"
+           "mean of the covered pixels below 1. -Overlay draws the viewer's status box (time,\n"
+           "snapshot, speed, pucks per side) and timeline over every frame, of every kind.\n"
+           "The output appears only when it is complete; Ctrl-C stops and leaves nothing half\n"
+           "written (exit status 130).\n"
            "Exit status: 0 done, 1 a bad trace or a failed write, 2 a bad command line or no "
            "ffmpeg.\n";
 }
@@ -179,6 +181,8 @@ bool Parse(std::span<char* const> args, Options& options, std::string& error) {
             options.sheetColumns = columns;
             options.sheetRows = rows;
             sheet = text;
+        } else if (SameWord(word, "-Overlay")) {
+            options.overlay = true;
         } else if (!word.empty() && word[0] == '-' && word.size() > 1) {
             error = "unknown option " + word;
             return false;

@@ -24,6 +24,7 @@ struct Options {
     int fps = 30;
     int sheetColumns = 0;
     int sheetRows = 0;
+    bool overlay = false; // -Overlay: the viewer's status box and timeline over every frame
 };
 
 inline constexpr double MinScale = 0.25;

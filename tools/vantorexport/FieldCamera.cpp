@@ -33,24 +33,31 @@ void Start() {
 std::vector<platform::Rgb> Palette() {
     const platform::ColorMap& map = Colours();
     std::vector<platform::Rgb> colours;
-    for (uint32_t i = 0; i < SimpleGraphics::NumColors; ++i) {
-        const platform::Rgb c = map.GetRGB(SimpleGraphics::PCColor(i));
+    auto add = [&](platform::Rgb c) {
         if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
-    }
+    };
+    for (uint32_t i = 0; i < SimpleGraphics::NumColors; ++i)
+        add(map.GetRGB(SimpleGraphics::PCColor(i)));
+    // The overlay draws in pens of its own; a GIF must hold their colours exactly.
+    add(map.GetRGB(StatusOverlay::DarkPen));
+    add(map.GetRGB(StatusOverlay::LightPen));
     return colours;
 }
 
 namespace {
 
-// Draws the snapshot the way the viewer draws a frame: a cleared drawing buffer, then the
-// pieces. The field's rows in the buffer.
-const platform::Bitmap& Draw(const VantorSpecs::Snapshot& snapshot) {
+// Draws the snapshot the way the viewer draws a frame: a cleared drawing buffer, the
+// pieces, then the status box and the timeline when asked. The field's rows in the buffer.
+const platform::Bitmap& Draw(const VantorSpecs::Snapshot& snapshot, const Overlay* overlay) {
     if (!firstFrame) VantorGraphics::SwapDrawingBuffers();
     firstFrame = false;
     VantorGraphics::DrawSnapshot(snapshot);
-    const platform::RasterPort* port =
-        SimpleGraphics::BufferedScreenOps::AccessHandle(VantorGraphics::GameScreen());
-    return *port->GetBitMap();
+    platform::RasterPort& port = VantorGraphics::DrawingPort();
+    if (overlay != nullptr) {
+        StatusOverlay::DrawStatus(port, overlay->status);
+        StatusOverlay::DrawTimeline(port, overlay->fraction);
+    }
+    return *port.GetBitMap();
 }
 
 } // namespace
@@ -62,8 +69,8 @@ std::array<platform::Rgb, 256> PenColours() {
     return colours;
 }
 
-void Take(const VantorSpecs::Snapshot& snapshot, Picture::Image& image) {
-    const platform::Bitmap& bitmap = Draw(snapshot);
+void Take(const VantorSpecs::Snapshot& snapshot, Picture::Image& image, const Overlay* overlay) {
+    const platform::Bitmap& bitmap = Draw(snapshot, overlay);
     const SimpleGraphics::ScreenRect rect = VantorGraphics::FieldRect();
     const std::array<platform::Rgb, 256> colours = PenColours();
     image.width = rect.x1 - rect.x0 + 1;
@@ -81,14 +88,15 @@ void Take(const VantorSpecs::Snapshot& snapshot, Picture::Image& image) {
     }
 }
 
-Picture::Image Take(const VantorSpecs::Snapshot& snapshot) {
+Picture::Image Take(const VantorSpecs::Snapshot& snapshot, const Overlay* overlay) {
     Picture::Image image;
-    Take(snapshot, image);
+    Take(snapshot, image, overlay);
     return image;
 }
 
-void TakePens(const VantorSpecs::Snapshot& snapshot, std::vector<uint8_t>& pens) {
-    const platform::Bitmap& bitmap = Draw(snapshot);
+void TakePens(const VantorSpecs::Snapshot& snapshot, std::vector<uint8_t>& pens,
+              const Overlay* overlay) {
+    const platform::Bitmap& bitmap = Draw(snapshot, overlay);
     const SimpleGraphics::ScreenRect rect = VantorGraphics::FieldRect();
     const size_t width = static_cast<size_t>(rect.x1 - rect.x0 + 1);
     pens.resize(width * static_cast<size_t>(rect.y1 - rect.y0 + 1));

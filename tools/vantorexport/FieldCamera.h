@@ -7,6 +7,7 @@
 #include "model/VantorSpecs.h"
 #include "platform/ColorMap.h"
 #include "tools/vantorexport/Picture.h"
+#include "viewer/StatusOverlay.h"
 
 #include <array>
 #include <vector>
@@ -16,18 +17,27 @@ namespace FieldCamera {
 // Opens the game screen (off-screen when the program forwent the display).
 void Start();
 
-// The snapshot as the window shows it.
-Picture::Image Take(const VantorSpecs::Snapshot& snapshot);
+// The viewer's status overlay over a frame: the status box and the timeline mark.
+struct Overlay {
+    StatusOverlay::Status status;
+    double fraction = 0.0; // Where the snapshot lies on the timeline, 0 to 1.
+};
+
+// The snapshot as the window shows it, with the overlay drawn over it when one is given.
+Picture::Image Take(const VantorSpecs::Snapshot& snapshot, const Overlay* overlay = nullptr);
 // The same into `image`, whose storage is used again.
-void Take(const VantorSpecs::Snapshot& snapshot, Picture::Image& image);
+void Take(const VantorSpecs::Snapshot& snapshot, Picture::Image& image,
+          const Overlay* overlay = nullptr);
 
 // The snapshot's field as the renderer's pens (801 * 801, row after row), for outputs
 // that map pens to their own colour indices; PenColours gives each pen's colour.
-void TakePens(const VantorSpecs::Snapshot& snapshot, std::vector<uint8_t>& pens);
+void TakePens(const VantorSpecs::Snapshot& snapshot, std::vector<uint8_t>& pens,
+              const Overlay* overlay = nullptr);
 std::array<platform::Rgb, 256> PenColours();
 
-// The colours the renderer draws with: those of the graphics library's colour table,
-// each once, in table order (at most SimpleGraphics::NumColors).
+// The colours a frame is drawn in: those of the graphics library's colour table, each
+// once, in table order, then those of the overlay's pens not among them (at most
+// SimpleGraphics::NumColors + 2).
 std::vector<platform::Rgb> Palette();
 
 } // namespace FieldCamera

@@ -43,14 +43,18 @@ void CheckBreak(const std::string& out) {
 // Renders snapshots in file order, reading the trace once.
 class Frames {
   public:
-    Frames(const std::string& trace, double scale)
-        : stream_(trace), scale_(scale), scaled_(Picture::ScaledLength(801, scale) != 801) {}
+    // `times` are the times of every snapshot of the trace, for the overlay's total and
+    // timeline.
+    Frames(const Options& options, const std::vector<float>& times)
+        : stream_(options.trace), scale_(options.scale),
+          scaled_(Picture::ScaledLength(801, options.scale) != 801), overlaid_(options.overlay),
+          speed_(options.speed), times_(times) {}
     // The picture of snapshot `index` (at or after the last one asked for), valid until
     // the next call; null with a message when the trace ends first or refuses a snapshot.
     const Picture::Image* Get(long index, std::string& error) {
         if (index != current_) {
             if (!stream_.ReadUpTo(index, snapshot_, error)) return nullptr;
-            FieldCamera::Take(snapshot_, drawn_);
+            FieldCamera::Take(snapshot_, drawn_, OverlayFor(index));
             if (scaled_) image_ = Picture::Scale(drawn_, scale_);
             current_ = index;
         }
@@ -60,7 +64,7 @@ class Frames {
     const std::vector<uint8_t>* GetPens(long index, std::string& error) {
         if (index != current_) {
             if (!stream_.ReadUpTo(index, snapshot_, error)) return nullptr;
-            FieldCamera::TakePens(snapshot_, pens_);
+            FieldCamera::TakePens(snapshot_, pens_, OverlayFor(index));
             current_ = index;
         }
         return &pens_;
@@ -69,9 +73,32 @@ class Frames {
     bool Unscaled() const { return !scaled_; }
 
   private:
+    // The viewer's status overlay for snapshot `index` (just read), as the viewer shows it
+    // while playing with the whole file known; null without -Overlay.
+    const FieldCamera::Overlay* OverlayFor(long index) {
+        if (!overlaid_) return nullptr;
+        StatusOverlay::Status& status = overlay_.status;
+        status.timeMs = snapshot_.time;
+        status.number = static_cast<std::size_t>(index) + 1;
+        status.count = times_.size();
+        status.lastTimeMs = times_.back();
+        status.speed = static_cast<float>(speed_);
+        status.paused = false;
+        const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot_.pucks);
+        status.red = sides.red;
+        status.blue = sides.blue;
+        overlay_.fraction =
+            StatusOverlay::SnapshotFraction(static_cast<std::size_t>(index), times_.size());
+        return &overlay_;
+    }
+
     TraceScan::Stream stream_;
     double scale_;
     bool scaled_;
+    bool overlaid_;
+    double speed_;
+    const std::vector<float>& times_;
+    FieldCamera::Overlay overlay_;
     long current_ = -1;
     VantorSpecs::Snapshot snapshot_;
     Picture::Image drawn_, image_;
@@ -106,15 +133,15 @@ int ExportPng(const Options& options, const std::vector<float>& times) {
         }
         index = *at;
     }
-    Frames frames(options.trace, options.scale);
+    Frames frames(options, times);
     std::string error;
     const Picture::Image* image = frames.Get(index, error);
     if (image == nullptr || !WritePng(*image, options.out, error)) return Fail(error);
     return 0;
 }
 
-int ExportSequence(const Options& options, long first, long last) {
-    Frames frames(options.trace, options.scale);
+int ExportSequence(const Options& options, const std::vector<float>& times, long first, long last) {
+    Frames frames(options, times);
     Progress::Line progress("vantorexport", last - first + 1);
     std::string error;
     for (long i = first; i <= last; ++i) {
@@ -131,7 +158,7 @@ int ExportSheet(const Options& options, const std::vector<float>& times, long fi
     const int columns = options.sheetColumns;
     const int rows = options.sheetRows;
     const std::vector<long> picks = Schedule::SheetPicks(first, last, long{columns} * rows);
-    Frames frames(options.trace, options.scale);
+    Frames frames(options, times);
     const int cellWidth = Picture::ScaledLength(801, options.scale);
     const int cellHeight = Picture::ScaledLength(801, options.scale);
     Picture::Image sheet(columns * cellWidth + (columns + 1) * SheetGap,
@@ -163,7 +190,7 @@ int ExportGif(const Options& options, const std::vector<float>& times, long firs
     if (!pending.Create(options.out, error)) return Fail(error);
     const std::vector<platform::Rgb> palette = FieldCamera::Palette();
     PaletteMapper mapper(palette);
-    Frames frames(options.trace, options.scale);
+    Frames frames(options, times);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
     // At scale 1 every pixel is a pen of the renderer, mapped through a table; scaled
     // pictures are mapped colour by colour.
@@ -238,7 +265,7 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
     }
     command.emplace_back("-y");
     command.push_back(pending.TemporaryPath());
-    Frames frames(options.trace, options.scale);
+    Frames frames(options, times);
     std::unique_ptr<platform::ProgramPipe> encoder = platform::ProgramPipe::Start(command, error);
     if (!encoder) return Fail(error);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
@@ -365,7 +392,7 @@ int Run() {
     FieldCamera::Start();
     switch (options.kind) {
     case Kind::Png: return ExportPng(options, times);
-    case Kind::PngSequence: return ExportSequence(options, first, last);
+    case Kind::PngSequence: return ExportSequence(options, times, first, last);
     case Kind::Sheet: return ExportSheet(options, times, first, last);
     case Kind::Gif: return ExportGif(options, times, first, last);
     case Kind::Video: return ExportVideo(options, times, first, last, ffmpeg);
