@@ -1,9 +1,9 @@
 #include "model/MatchEvents.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
-#include <bit>
 
 namespace MatchEvents {
 
@@ -39,14 +39,10 @@ bool KindIn(Kind kind, unsigned kinds) {
 
 const char* KindWord(Kind kind) {
     switch (kind) {
-    case Kind::Capture:
-        return "capture";
-    case Kind::Lead:
-        return "lead";
-    case Kind::Seam:
-        return "seam";
-    case Kind::Gap:
-        return "gap";
+    case Kind::Capture: return "capture";
+    case Kind::Lead: return "lead";
+    case Kind::Seam: return "seam";
+    case Kind::Gap: return "gap";
     }
     return "unknown";
 }
@@ -73,20 +69,23 @@ std::string Summary(const Event& e) {
     }
     case Kind::Seam:
         std::snprintf(text, sizeof text, "%s sled crosses the seam in %s", SideName(e.side),
-                      e.b == (SeamX | SeamY) ? "x and y" : (e.b & SeamX) ? "x" : "y");
+                      e.b == (SeamX | SeamY) ? "x and y"
+                      : (e.b & SeamX)        ? "x"
+                                             : "y");
         break;
     case Kind::Gap:
         std::snprintf(text, sizeof text, "gap: %.3f s after %.3f s",
                       static_cast<double>(e.time) / 1000.0,
                       static_cast<double>(Finder::GapPrevious(e)) / 1000.0);
         break;
-    default:
-        text[0] = '\0';
+    default: text[0] = '\0';
     }
     return text;
 }
 
-void Finder::Clear() { *this = Finder{}; }
+void Finder::Clear() {
+    *this = Finder{};
+}
 
 void Finder::Add(float time, const VantorSpecs::Pucks& pucks, const VantorSpecs::Sleds& sleds) {
     const auto number = static_cast<std::uint32_t>(snapshots_);
@@ -168,7 +167,9 @@ std::span<const std::uint8_t> Finder::PuckNumbers(const Event& e) const {
     return std::span<const std::uint8_t>(puckNumbers_).subspan(start, e.a);
 }
 
-float Finder::GapPrevious(const Event& e) { return std::bit_cast<float>(e.detail); }
+float Finder::GapPrevious(const Event& e) {
+    return std::bit_cast<float>(e.detail);
+}
 
 std::ptrdiff_t NextEvent(const std::vector<Event>& events, std::size_t from, unsigned kinds) {
     auto it = std::upper_bound(events.begin(), events.end(), from,

@@ -67,9 +67,7 @@ std::string Describe(const Finder& f, const Event& e) {
         out << " sled" << int(e.a) << " " << SideName(e.side) << ((e.b & SeamX) ? " x" : "")
             << ((e.b & SeamY) ? " y" : "");
         break;
-    case Kind::Gap:
-        out << " " << Finder::GapPrevious(e) << "->" << e.time;
-        break;
+    case Kind::Gap: out << " " << Finder::GapPrevious(e) << "->" << e.time; break;
     }
     return out.str();
 }
@@ -114,16 +112,14 @@ TEST(MatchEvents, Captures) {
 TEST(MatchEvents, LeadThroughTies) {
     const TraceCase cases[] = {
         {"tie to red to tie to blue",
-         {{0, {}},
-          {40, {{0, R}}},
-          {80, {{0, R}, {1, B}}},
-          {120, {{0, R}, {1, B}, {2, B}}}},
+         {{0, {}}, {40, {{0, R}}}, {80, {{0, R}, {1, B}}}, {120, {{0, R}, {1, B}, {2, B}}}},
          {"1 capture Red 1 [0]", "1 lead Neutral->Red 1-0", "2 capture Blue 1 [1]",
           "2 lead Red->Neutral 1-1", "3 capture Blue 1 [2]", "3 lead Neutral->Blue 1-2"}},
         {"lead swaps without a tie",
          {{0, {{0, R}, {1, R}, {2, B}}}, {40, {{0, B}, {1, R}, {2, B}}}},
          {"1 capture Blue 1 [0]", "1 lead Red->Blue 1-2"}},
-        {"first snapshot's leader gives no event", {{0, {{0, B}}}, {40, {{0, B}, {1, B}}}},
+        {"first snapshot's leader gives no event",
+         {{0, {{0, B}}}, {40, {{0, B}, {1, B}}}},
          {"1 capture Blue 1 [1]"}},
     };
     for (const TraceCase& c : cases) CheckCase(c);
@@ -216,9 +212,9 @@ TEST(MatchEvents, NextAndPrevious) {
         std::ptrdiff_t next, previous;
     };
     const Case cases[] = {
-        {0, all, 0, -1},     {2, all, 2, -1},       {3, all, 2, 1},      {5, all, 3, 1},
-        {9, all, -1, 2},     {20, all, -1, 3},      {2, captures, 3, -1}, {9, captures, -1, 0},
-        {0, leads, 1, -1},   {3, leads, -1, 1},     {4, 0, -1, -1},
+        {0, all, 0, -1},   {2, all, 2, -1},   {3, all, 2, 1},       {5, all, 3, 1},
+        {9, all, -1, 2},   {20, all, -1, 3},  {2, captures, 3, -1}, {9, captures, -1, 0},
+        {0, leads, 1, -1}, {3, leads, -1, 1}, {4, 0, -1, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NextEvent(events, c.from, c.kinds), c.next) << c.from << " " << c.kinds;
