@@ -1,7 +1,10 @@
 // Reading trace files: GetNextState over a generated trace of 3600 snapshots with full
 // trails, against a bare pass over the same bytes that only splits tokens and converts
-// them with std::from_chars. Both report bytes per second.
+// them with std::from_chars, and GetNextState with the match event finder fed every
+// snapshot (its cost is the difference to the plain read), and the finder alone over the
+// snapshots held in memory. The reads report bytes per second.
 
+#include "model/MatchEvents.h"
 #include "model/TraceFileIO.h"
 #include "model/VantorSpecs.h"
 #include "support/DynStr0.h"
@@ -17,6 +20,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace VantorSpecs;
 
@@ -87,6 +91,49 @@ void ReadWithGetNextState(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * traceBytes.size()));
 }
 
+// The same read with the event finder taking every snapshot, as the viewer's index does.
+void ReadWithEvents(benchmark::State& state) {
+    const DynStr name = Name(tracePath);
+    Snapshot s;
+    MatchEvents::Finder finder;
+    std::size_t events = 0;
+    for (auto _ : state) {
+        finder.Clear();
+        TraceFileIO::OpenInFile(name);
+        while (TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds)) finder.Add(s);
+        TraceFileIO::CloseInFile();
+        events = finder.Events().size();
+        benchmark::DoNotOptimize(events);
+    }
+    if (finder.Snapshots() != TraceFileIO::MaxSnapshots || events == 0)
+        state.SkipWithError("the finder did not see every snapshot or found no event");
+    state.counters["events"] = static_cast<double>(events);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * traceBytes.size()));
+}
+
+// The finder alone over the same snapshots read once into memory beforehand: its own cost
+// per file without the reader's noise, to set against ReadWithGetNextState's time.
+void FinderAlone(benchmark::State& state) {
+    std::vector<Snapshot> snapshots;
+    {
+        const DynStr name = Name(tracePath);
+        Snapshot s;
+        TraceFileIO::OpenInFile(name);
+        while (TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds))
+            snapshots.push_back(s);
+        TraceFileIO::CloseInFile();
+    }
+    MatchEvents::Finder finder;
+    for (auto _ : state) {
+        finder.Clear();
+        for (const Snapshot& s : snapshots) finder.Add(s);
+        benchmark::DoNotOptimize(finder.Events().data());
+    }
+    if (finder.Snapshots() != TraceFileIO::MaxSnapshots)
+        state.SkipWithError("the finder did not see every snapshot");
+    state.counters["events"] = static_cast<double>(finder.Events().size());
+}
+
 // Splits the bytes at blanks, tabs and line feeds and converts every token as a real,
 // the least any reader of the format has to do.
 void BareFromChars(benchmark::State& state) {
@@ -112,6 +159,16 @@ void BareFromChars(benchmark::State& state) {
 }
 
 BENCHMARK(ReadWithGetNextState)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(ReadWithEvents)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(FinderAlone)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
     ->Repetitions(5)

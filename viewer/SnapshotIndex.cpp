@@ -32,6 +32,7 @@ std::size_t Index::AtTime(float timeMs, bool& decided) const {
 
 bool Cursor::Start() {
     index_.Clear();
+    events_.Clear();
     snapshot_ = {};
     position_ = 0;
     readerAt_ = 0;
@@ -45,9 +46,11 @@ bool Cursor::ReadOne() {
         if (readerAt_ == index_.Count()) index_.MarkEnd();
         return false;
     }
-    if (readerAt_ == index_.Count())
+    if (readerAt_ == index_.Count()) {
         index_.Add(TraceFileIO::LastStateOffset(), snapshot_.time,
                    TraceFileIO::LastStateComplete());
+        events_.Add(snapshot_);
+    }
     ++readerAt_;
     ++reads_;
     return true;

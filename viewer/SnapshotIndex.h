@@ -5,8 +5,10 @@
 // length. Going back to a snapshot reads it from its offset (one snapshot when it gave
 // every piece; otherwise from the last one before it that did, because the reader keeps
 // the pieces a snapshot leaves out); going forward past what was read streams ahead.
-// Snapshots are numbered from 0 in file order.
+// Snapshots are numbered from 0 in file order. The match events are found beside the
+// index, from each snapshot as it is met for the first time (a few bytes per event).
 
+#include "model/MatchEvents.h"
 #include "model/VantorSpecs.h"
 
 #include <cstddef>
@@ -78,6 +80,9 @@ class Cursor {
     std::size_t Position() const { return position_; }
     const VantorSpecs::Snapshot& Current() const { return snapshot_; }
     const Index& Entries() const { return index_; }
+    // The events of every snapshot met so far, each found once however often the
+    // cursor goes back and forth.
+    const MatchEvents::Finder& Events() const { return events_; }
     // How many snapshots were read from the file since Start (a measure of the cost of
     // moves, for tests and benchmarks).
     std::size_t Reads() const { return reads_; }
@@ -90,6 +95,7 @@ class Cursor {
     bool Stream(std::size_t n, const std::function<bool(std::size_t)>& progress);
 
     Index index_;
+    MatchEvents::Finder events_;
     VantorSpecs::Snapshot snapshot_;
     std::size_t position_ = 0;
     std::size_t readerAt_ = 0; // Number of the snapshot the reader reads next.

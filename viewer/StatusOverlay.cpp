@@ -81,6 +81,8 @@ std::vector<std::string> StatusLines(const Status& s) {
                     (s.count > 0 ? std::to_string(s.count) : std::string("?")));
     lines.push_back("speed " + SpeedText(s.speed) + (s.paused ? "  paused" : ""));
     lines.push_back("red " + std::to_string(s.red) + "  blue " + std::to_string(s.blue));
+    if (!s.shown.empty()) lines.push_back(s.shown);
+    if (!s.event.empty()) lines.push_back(s.event);
     if (!s.note.empty()) lines.push_back(s.note);
     return lines;
 }
@@ -89,14 +91,24 @@ void DrawStatus(platform::RasterPort& port, const Status& status) {
     Box(port, FieldLeft + 5, FieldTop + 5, StatusLines(status));
 }
 
-void DrawTimeline(platform::RasterPort& port, double fraction) {
+int TimelineColumn(double fraction) {
     fraction = std::clamp(fraction, 0.0, 1.0);
+    return FieldLeft + static_cast<int>(fraction * (FieldRight - FieldLeft) + 0.5);
+}
+
+void DrawTimeline(platform::RasterPort& port, double fraction, std::span<const Tick> ticks) {
     platform::RasterPort own = Fresh(port);
     own.SetAPen(DarkPen);
     own.RectFill(FieldLeft, TimelineTop, FieldRight, FieldBottom);
-    const int mark = FieldLeft + static_cast<int>(fraction * (FieldRight - FieldLeft) + 0.5);
+    const int mark = TimelineColumn(fraction);
     own.SetAPen(LightPen);
     own.RectFill(FieldLeft, TimelineTop + 2, mark, TimelineTop + 3);
+    for (const Tick& tick : ticks) {
+        const int column = TimelineColumn(tick.fraction);
+        own.SetAPen(tick.pen);
+        own.RectFill(column, TimelineTop, column, FieldBottom);
+    }
+    own.SetAPen(LightPen);
     own.RectFill(std::max(FieldLeft, mark - 1), TimelineTop, std::min(FieldRight, mark + 1),
                  FieldBottom);
 }

@@ -25,7 +25,15 @@ struct Status {
     float speed = 1.0f;
     bool paused = false;
     int red = 0, blue = 0;
-    std::string note; // An extra line; empty for none.
+    std::string note;  // An extra line; empty for none.
+    std::string event; // The events at this snapshot; empty for none.
+    std::string shown; // Which kinds of events are shown, unless all; empty for all.
+};
+
+// A mark on the timeline: where (0 to 1) and in which pen.
+struct Tick {
+    double fraction = 0.0;
+    platform::Pen pen = 2;
 };
 
 // The pucks of each side in a snapshot.
@@ -53,8 +61,11 @@ inline constexpr int TimelineTop = FieldBottom - 5;
 inline constexpr int TimelineHitTop = FieldBottom - 14;
 
 void DrawStatus(platform::RasterPort& port, const Status& status);
-// `fraction` (0 to 1) is where the snapshot on screen lies in the match.
-void DrawTimeline(platform::RasterPort& port, double fraction);
+// `fraction` (0 to 1) is where the snapshot on screen lies in the match; each tick is a
+// column of the timeline's height in its pen, under the mark of the snapshot on screen.
+void DrawTimeline(platform::RasterPort& port, double fraction, std::span<const Tick> ticks = {});
+// The column of the timeline that a fraction stands for.
+int TimelineColumn(double fraction);
 void DrawHelp(platform::RasterPort& port, std::span<const ViewerKeys::Row> rows);
 
 // Whether a point of the window lies on the timeline, and the fraction it stands for

@@ -1,5 +1,6 @@
 #include "viewer/Vantorscope.h"
 
+#include "graphics/GraphRegion.h"
 #include "model/TraceFileIO.h"
 #include "model/TraceLines.h"
 #include "model/VantorSpecs.h"
@@ -13,6 +14,7 @@
 #include "support/DebugIO.h"
 #include "support/Debugging.h"
 #include "support/DynStr.h"
+#include "viewer/EventMarks.h"
 #include "viewer/ReplayOptions.h"
 #include "viewer/SnapshotIndex.h"
 #include "viewer/StatusOverlay.h"
@@ -66,6 +68,8 @@ bool statusShown = false;
 bool helpShown = false;
 bool dragging = false;
 bool redrawNeeded = false;
+// Which kinds of events the timeline marks and N / P jump to (EventMarks' choices).
+int eventChoice = 0;
 // A long jump: the status box's extra line, when it was last shown, and whether Escape
 // cancelled it.
 std::string note;
@@ -144,6 +148,9 @@ StatusOverlay::Status CurrentStatus() {
     s.red = sides.red;
     s.blue = sides.blue;
     s.note = note;
+    s.event = EventMarks::AtSnapshot(cursor.Events(), shownIndex, EventMarks::KindsOf(eventChoice));
+    if (eventChoice != 0)
+        s.shown = std::string("events shown: ") + EventMarks::ChoiceName(eventChoice);
     return s;
 }
 
@@ -162,8 +169,17 @@ void DrawSnapshot(const VantorSpecs::Snapshot& s, std::size_t number) {
             // The frame being drawn may be the one after the snapshot on screen.
             status.timeMs = s.time;
             status.number = number + 1;
+            status.event =
+                EventMarks::AtSnapshot(cursor.Events(), number, EventMarks::KindsOf(eventChoice));
             StatusOverlay::DrawStatus(port, status);
-            StatusOverlay::DrawTimeline(port, TimelineFraction(number));
+            const auto pen = [](uint32_t index) {
+                return SimpleGraphics::PCColorTableFilled()
+                           ? static_cast<platform::Pen>(SimpleGraphics::PCColor(index))
+                           : platform::Pen{2};
+            };
+            const std::vector<StatusOverlay::Tick> ticks = EventMarks::Ticks(
+                cursor.Events(), cursor.Entries().Count(), EventMarks::KindsOf(eventChoice), pen);
+            StatusOverlay::DrawTimeline(port, TimelineFraction(number), ticks);
         }
         if (helpShown) StatusOverlay::DrawHelp(port, ViewerKeys::Table());
     }
@@ -235,6 +251,23 @@ void SeekTo(std::size_t n) {
     Seek([n] { return cursor.Goto(n, JumpProgress); });
 }
 
+// The next (or previous) event of the kinds shown. The events of snapshots not read yet
+// are unknown, so looking ahead first reads the file to its end (once; Escape cancels).
+void JumpToEvent(bool forward) {
+    clock.Pause();
+    const unsigned kinds = EventMarks::KindsOf(eventChoice);
+    Seek([forward, kinds] {
+        if (forward && !cursor.Entries().EndKnown() && !cursor.GotoEnd(JumpProgress)) return false;
+        const std::vector<MatchEvents::Event>& events = cursor.Events().Events();
+        const std::ptrdiff_t k = forward ? MatchEvents::NextEvent(events, shownIndex, kinds)
+                                         : MatchEvents::PreviousEvent(events, shownIndex, kinds);
+        const std::size_t target =
+            k < 0 ? shownIndex : events[static_cast<std::size_t>(k)].snapshot;
+        return cursor.Goto(target, JumpProgress);
+    });
+    redrawNeeded = true;
+}
+
 // The actions of one key; true when something changed that the frame being waited for
 // must be drawn again for.
 bool Act(ViewerKeys::Action action) {
@@ -272,6 +305,12 @@ bool Act(ViewerKeys::Action action) {
     case Action::ToggleStatus:
         statusShown = !statusShown;
         redrawNeeded = true;
+        break;
+    case Action::NextEvent: JumpToEvent(true); break;
+    case Action::PreviousEvent: JumpToEvent(false); break;
+    case Action::CycleEvents:
+        eventChoice = EventMarks::NextChoice(eventChoice);
+        redrawNeeded = redrawNeeded || statusShown;
         break;
     case Action::Help:
         helpShown = true;

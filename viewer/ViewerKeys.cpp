@@ -29,6 +29,12 @@ constexpr Row Rows[] = {
     {Action::Slower, "- or [", "slower", {C('-'), C('[')}},
     {Action::NormalSpeed, "0 or =", "back to 1x", {C('0'), C('=')}},
     {Action::ToggleStatus, "H", "status overlay and timeline on / off", {C('h')}},
+    {Action::NextEvent, "N", "next event of the kinds shown (pauses first)", {C('n')}},
+    {Action::PreviousEvent, "P", "previous event of the kinds shown (pauses first)", {C('p')}},
+    {Action::CycleEvents,
+     "E",
+     "events shown: all, captures, lead changes, seam crossings, none",
+     {C('e')}},
     {Action::Help, "? or F1", "this help, until any key", {C('?'), K(Key::F1)}},
     {Action::End, "Escape", "end the replay (as closing the window)", {K(Key::Escape)}},
 };

@@ -25,6 +25,9 @@ enum class Action : uint8_t {
     Slower,
     NormalSpeed,
     ToggleStatus,
+    NextEvent,
+    PreviousEvent,
+    CycleEvents,
     Help,
     End,
 };

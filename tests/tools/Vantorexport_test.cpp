@@ -179,6 +179,17 @@ TEST(VantorexportOptions, RefusesWhatItCannotUse) {
         {{"t", "o.png", "-Bogus"}, "unknown option -Bogus"},
         {{"t", "o.png", "-At"}, "-At needs a value"},
         {{"t", "o.png", "extra"}, "one trace and one output only"},
+        {{"t", "o.png", "-Event", "3"}, ""},
+        {{"t", "o.gif", "-Event", "2", "-Around", "0.5"}, ""},
+        {{"t", "o%d.png", "-Event", "2", "-Around", "0"}, ""},
+        {{"t", "o.png", "-Event", "0"}, "-Event wants an event number"},
+        {{"t", "o.png", "-Event", "x"}, "-Event wants an event number"},
+        {{"t", "o.gif", "-Event", "1", "-Around", "-1"}, "-Around wants seconds"},
+        {{"t", "o.gif", "-Around", "1"}, "give -Event K with it"},
+        {{"t", "o.png", "-Event", "1", "-Frame", "2"}, "-Event chooses the snapshot"},
+        {{"t", "o.gif", "-Event", "1", "-Around", "1", "-From", "2"}, "-Event chooses"},
+        {{"t", "o.png", "-Event", "1", "-Around", "1"}, "a single PNG shows the event"},
+        {{"t", "o.gif", "-Event", "1"}, "needs -Around SECS"},
     };
     for (const ParseCase& c : cases) {
         ExportOptions::Options options;
@@ -450,6 +461,37 @@ TEST_F(VantorexportProgram, AtChoosesTheSnapshotAtOrBeforeTheTime) {
         const std::string out = dir + "at.png";
         ASSERT_EQ(Run(Tiny + " " + out + " -At " + c.at, err), 0) << err;
         EXPECT_EQ(Differences(ReadPng(out).image, viewer[c.frame]), 0) << "-At " << c.at;
+    }
+}
+
+// tiny.trace's events (tracechart -Events): 1-3 at snapshot 1 (0.5 s), 4-5 at 2, 6-7 at
+// 3, 8-10 at 4.
+TEST_F(VantorexportProgram, EventChoosesTheEventsSnapshotOrTheTimeAroundIt) {
+    const std::vector<Image> viewer = ViewerFrames(Tiny);
+    struct Case {
+        const char* event;
+        size_t frame;
+    };
+    const Case cases[] = {{"1", 1}, {"3", 1}, {"4", 2}, {"7", 3}, {"10", 4}};
+    std::string err;
+    for (const Case& c : cases) {
+        const std::string out = dir + "event.png";
+        ASSERT_EQ(Run(Tiny + " " + out + " -Event " + c.event, err), 0) << err;
+        EXPECT_EQ(Differences(ReadPng(out).image, viewer[c.frame]), 0) << "-Event " << c.event;
+    }
+    EXPECT_EQ(Run(Tiny + " " + dir + "none.png -Event 11", err), 1);
+    EXPECT_NE(err.find("-Event 11 is past the end"), std::string::npos) << err;
+    EXPECT_NE(err.find("has 10 events"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir + "none.png"));
+    // Half a second around event 4 (1.0 s): snapshots 1 to 3.
+    ASSERT_EQ(Run(Tiny + " " + dir + "around%03d.png -Event 4 -Around 0.5", err), 0) << err;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"around001.png", "around002.png",
+                                                   "around003.png", "event.png"}));
+    for (long i = 1; i <= 3; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "around%03ld.png", i);
+        EXPECT_EQ(Differences(ReadPng(dir + name).image, viewer[static_cast<size_t>(i)]), 0)
+            << name;
     }
 }
 

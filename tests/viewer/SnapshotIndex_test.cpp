@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,41 @@ TEST_F(SnapshotIndexTest, EveryMoveGivesWhatReadingFromTheStartGives) {
                        std::string(f.name) + " jump " + std::to_string(k));
         }
         TraceFileIO::CloseInFile();
+    }
+}
+
+// The events beside the index are those of the snapshots read from the start, each once,
+// after moves back and forth and jumps ahead over unread snapshots.
+TEST_F(SnapshotIndexTest, EventsAreFoundOnceWhateverTheMoves) {
+    for (const Fixture& f : Fixtures()) {
+        const std::string path = dir_.File("events.trace");
+        TraceTest::WriteText(path, f.text);
+        const TraceTest::ReadResult expected = TraceTest::ReadTrace(path);
+        ASSERT_TRUE(expected.failure.empty()) << f.name << ": " << expected.failure;
+        MatchEvents::Finder want;
+        for (const Snapshot& s : expected.snapshots) want.Add(s);
+        ASSERT_FALSE(want.Events().empty()) << f.name;
+        const std::size_t n = expected.snapshots.size();
+
+        TraceFileIO::OpenInFile(TraceTest::Name(path));
+        Cursor cursor;
+        ASSERT_TRUE(cursor.Start()) << f.name;
+        for (std::size_t k : {n / 2, std::size_t{1}, n / 2 + 1, std::size_t{0}, n - 1, n / 3})
+            ASSERT_TRUE(cursor.Goto(k)) << f.name << " " << k;
+        EXPECT_FALSE(cursor.Goto(n)) << f.name;
+        TraceFileIO::CloseInFile();
+
+        const MatchEvents::Finder& got = cursor.Events();
+        EXPECT_EQ(got.Snapshots(), n) << f.name;
+        ASSERT_EQ(got.Events().size(), want.Events().size()) << f.name;
+        for (std::size_t i = 0; i < want.Events().size(); ++i) {
+            const MatchEvents::Event &a = got.Events()[i], &b = want.Events()[i];
+            EXPECT_EQ(a.snapshot, b.snapshot) << f.name << " event " << i;
+            EXPECT_EQ(a.kind, b.kind) << f.name << " event " << i;
+            EXPECT_EQ(MatchEvents::Summary(a), MatchEvents::Summary(b)) << f.name << " " << i;
+            EXPECT_TRUE(std::ranges::equal(got.PuckNumbers(a), want.PuckNumbers(b)))
+                << f.name << " event " << i;
+        }
     }
 }
 

@@ -84,6 +84,20 @@ std::string Snapshot(double timeMs, int index) {
     return s.str();
 }
 
+// As Snapshot, with more pucks taken: red takes puck 2 at index 4, blue puck 3 at 7 (a
+// tie), blue puck 4 at 9 (blue leads), blue puck 5 at 11 (no change of lead).
+std::string EventSnapshot(double timeMs, int index) {
+    std::ostringstream s;
+    s << "snapshot " << timeMs << "\n112\n" << 100 + 20 * index << " 100 0\n700 100 1\n";
+    const int taken[] = {4, 7, 9, 11};
+    const int side[] = {0, 1, 1, 1};
+    for (int i = 2; i < 112; ++i)
+        s << "300 700 " << (i < 6 && index >= taken[i - 2] ? side[i - 2] : 2) << "\n";
+    s << "4\n600 250 0\n700 250 1\n200 700 0\n300 650 1\n2\n650 400 0 0\n";
+    s << "3 560 500 600 500 640 500\n650 600 1.5707964 1\n0\n";
+    return s.str();
+}
+
 #if VANTOR_HAVE_X11
 // The desktop's drag and drop (XDND) from the source's side: offers `path` as a
 // text/uri-list to the window and drops it there, answering the window's request for the
@@ -428,6 +442,54 @@ TEST_F(XvfbKeysTest, SpaceArrowsHomePlusAndEndMoveTheReplay) {
     const std::string out = ReadFile(dir_ / "stdout");
     EXPECT_EQ(out.rfind("\nRed  =   1\nBlue =   1\n", 0), 0u) << out;
     EXPECT_NE(Err().find("] Fin ["), std::string::npos) << Err();
+}
+
+// N and P land on the snapshots with events of the kinds E has chosen: captures at 5, 8,
+// 10 and 12 (numbers from 1), lead changes at 5, 8 and 10. The timeline marks them.
+TEST_F(XvfbKeysTest, NAndPJumpToTheEventsOfTheKindsShown) {
+    std::string text = "twenty snapshots a second apart, with captures\n";
+    for (int i = 0; i < 20; ++i) text += EventSnapshot(1000.0 * i, i);
+    StartViewer(text + "end\n");
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << "no game window:\n" << Err();
+    std::size_t before = Frames().size();
+    Key("space");
+    Key("Home");
+    std::vector<Frame> frames = FramesBeyond(before);
+    ASSERT_GT(frames.size(), before) << "Home showed no frame";
+    std::this_thread::sleep_for(300ms);
+    struct Step {
+        const char* keys; // Keys pressed before the one that shows a frame (E changes none).
+        const char* key;
+        int number;
+    };
+    const Step steps[] = {
+        {"", "n", 5},  {"", "n", 8},  {"", "n", 10},  {"", "n", 12},      {"", "n", 12},
+        {"", "p", 10}, {"", "p", 8},  {"", "p", 5},   {"", "p", 5},       {"e e", "n", 8},
+        {"", "n", 10}, {"", "n", 10}, {"e", "p", 10}, {"e e e", "n", 12},
+    };
+    for (const Step& s : steps) {
+        const std::string what = std::string(s.keys) + " " + s.key;
+        if (*s.keys != 0) {
+            Key(s.keys);
+            std::this_thread::sleep_for(300ms);
+        }
+        before = Frames().size();
+        Key(s.key);
+        ExpectKeyFrame(FramesBeyond(before), before, s.number, what.c_str());
+    }
+    // With the timeline on, the events' columns are coloured where the timeline is black.
+    before = Frames().size();
+    Key("h");
+    ExpectKeyFrame(FramesBeyond(before), before, 12, "h");
+    const char* const dark = "#000000";
+    for (const int n : {5, 8, 10}) {
+        const int column = 5 + static_cast<int>((n - 1) / 19.0 * 800 + 0.5);
+        EXPECT_NE(Pixel(game, column, 800), dark) << "no tick for snapshot " << n;
+        EXPECT_EQ(Pixel(game, column + 3, 800), dark) << "beside the tick of " << n;
+    }
+    Key("Escape");
+    EXPECT_EQ(Ended(), 0) << Err();
 }
 
 TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {

@@ -50,7 +50,7 @@ void DrawSeries(Obj::Object plot, const std::vector<Sample>& samples, size_t sid
 
 } // namespace
 
-std::vector<Sample> ReadTrace(const std::string& path) {
+std::vector<Sample> ReadTrace(const std::string& path, MatchEvents::Finder* events) {
     DynStr name;
     DynStr0::dStrInC(std::span<const char>(path.data(), path.size()), name);
     TraceFileIO::OpenInFile(name);
@@ -66,13 +66,23 @@ std::vector<Sample> ReadTrace(const std::string& path) {
             if (c < s.held.size()) ++s.held[c];
         }
         samples.push_back(s);
+        if (events != nullptr) events->Add(time, state->pucks, state->sleds);
     }
     TraceFileIO::CloseInFile();
     DynStr0::dStrDispose(name);
     return samples;
 }
 
-Obj::Object DrawChart(const std::vector<Sample>& samples, const std::string& title) {
+std::vector<float> LeadChangeSeconds(const MatchEvents::Finder& events) {
+    std::vector<float> seconds;
+    for (const MatchEvents::Event& e : events.Events()) {
+        if (e.kind == MatchEvents::Kind::Lead) seconds.push_back(e.time / 1000.0f);
+    }
+    return seconds;
+}
+
+Obj::Object DrawChart(const std::vector<Sample>& samples, const std::string& title,
+                      const std::vector<float>& leadChanges) {
     ScreenSpec spec{0, 0, ChartWidth - 1, ChartHeight - 1, {}};
     std::strncpy(spec.title, title.c_str(), ScreenTitleSize - 1);
     Obj::Object screen = ScreenNew(0, &spec);
@@ -91,6 +101,11 @@ Obj::Object DrawChart(const std::vector<Sample>& samples, const std::string& tit
     GraphPlotWithAxesOps::AddGraphAxis(plot, 0, "Time (s)", &ChartLabeler, 1.0f, 0.0f, 0.0f);
     GraphPlotWithAxesOps::AddGraphAxis(plot, 1, "Pucks", &ChartLabeler, 1.0f, 0.0f, 0.0f);
     GraphPlotWithAxesOps::PlotAxes(plot);
+    // Lead changes first, in a colour no series uses, so that the series stay on top.
+    GraphRegionOps::SetForeColor(plot, CyanColor);
+    for (const float t : leadChanges) {
+        GraphPlotOps::Line(plot, t, 0.0f, t, static_cast<float>(VantorSpecs::NumPucks));
+    }
     for (size_t side = 0; side < 3; ++side) DrawSeries(plot, samples, side);
 
     // A legend in the upper left corner of the data area.

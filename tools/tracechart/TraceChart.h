@@ -4,6 +4,7 @@
 // time axis and a puck axis.
 
 #include "graphics/Obj.h"
+#include "model/MatchEvents.h"
 
 #include <array>
 #include <cstdint>
@@ -21,13 +22,19 @@ struct Sample {
     std::array<int32_t, 3> held{}; // Indexed by VantorSpecs::Color: red, blue, neutral.
 };
 
-// Every snapshot of the trace file, in file order. A file that cannot be opened or a
-// malformed snapshot halts through the trace reader's checks.
-std::vector<Sample> ReadTrace(const std::string& path);
+// Every snapshot of the trace file, in file order; `events`, when given, is fed every
+// snapshot as it is read. A file that cannot be opened or a malformed snapshot halts
+// through the trace reader's checks.
+std::vector<Sample> ReadTrace(const std::string& path, MatchEvents::Finder* events = nullptr);
+
+// The times in seconds of the lead changes among `events`.
+std::vector<float> LeadChangeSeconds(const MatchEvents::Finder& events);
 
 // Draws the chart of `samples` on a new screen of ChartWidth by ChartHeight and returns
-// the screen (the caller deletes it). An empty series draws the axes alone.
-Obj::Object DrawChart(const std::vector<Sample>& samples, const std::string& title);
+// the screen (the caller deletes it). An empty series draws the axes alone. Every time of
+// `leadChanges` gets a thin vertical line under the series.
+Obj::Object DrawChart(const std::vector<Sample>& samples, const std::string& title,
+                      const std::vector<float>& leadChanges = {});
 
 // Writes the screen's window as a PNG file; empty on success, else the message.
 std::string SaveChart(Obj::Object screen, const std::string& path);

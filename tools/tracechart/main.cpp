@@ -1,7 +1,8 @@
-// tracechart TRACEFILE [-Png FILE]: draws how many pucks the red side, the blue side and
-// nobody held over a recorded match. With -Png the chart is written to FILE (no display
-// needed); otherwise it is shown in a window until the window is closed, Escape is
-// pressed or the program gets a break.
+// tracechart TRACEFILE [-Png FILE] [-Events [-Csv]]: draws how many pucks the red side,
+// the blue side and nobody held over a recorded match, lead changes marked by thin
+// vertical lines. With -Png the chart is written to FILE (no display needed); otherwise
+// it is shown in a window until the window is closed, Escape is pressed or the program
+// gets a break. -Events prints the match's events instead (as CSV with -Csv).
 
 #include "graphics/FontSupport.h"
 #include "graphics/IntuiSupport.h"
@@ -19,6 +20,7 @@
 #include "support/DynStr3Policies.h"
 #include "support/Lifecycle.h"
 #include "support/ListV2Processor.h"
+#include "tools/tracechart/EventList.h"
 #include "tools/tracechart/TraceChart.h"
 
 #include <cstdio>
@@ -28,18 +30,52 @@
 namespace {
 
 [[noreturn]] void Usage() {
-    std::fprintf(stderr, "usage: tracechart TRACEFILE [-Png FILE]\n"
+    std::fprintf(stderr, "usage: tracechart TRACEFILE [-Png FILE] [-Events [-Csv]]\n"
                          "  draws the pucks each side held over the match; -Png writes the "
-                         "chart to FILE\n");
+                         "chart to FILE\n"
+                         "  -Events prints the events (capture, lead, seam, gap) one a line: "
+                         "seconds, snapshot, kind, details; -Csv as CSV with a header\n");
     throw platform::ProgramExit{2};
+}
+
+void Help() {
+    std::printf("usage: tracechart TRACEFILE [-Png FILE] [-Events [-Csv]]\n"
+                "  draws the pucks each side held over the match, lead changes as thin "
+                "vertical lines;\n"
+                "  -Png FILE    writes the chart to FILE instead of showing it\n"
+                "  -Events      prints the events one a line: match time in seconds, "
+                "snapshot number\n"
+                "               from 1, kind (capture, lead, seam, gap), details\n"
+                "  -Csv         with -Events: CSV with the header "
+                "time_s,snapshot,kind,side,count,red,blue,detail\n");
+    throw platform::ProgramExit{0};
+}
+
+int PrintEvents(const std::string& trace, bool csv) {
+    MatchEvents::Finder finder;
+    TraceChart::ReadTrace(trace, &finder);
+    if (csv) std::printf("%s\n", EventList::CsvHeader().c_str());
+    for (const MatchEvents::Event& e : finder.Events()) {
+        const std::string line =
+            csv ? EventList::CsvLine(finder, e) : EventList::TextLine(finder, e);
+        std::printf("%s\n", line.c_str());
+    }
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
 }
 
 int Chart() {
     const auto args = platform::Arguments();
     std::string trace, png;
+    bool events = false, csv = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string_view a = args[i];
-        if (a == "-Png" || a == "-png") {
+        if (a == "--help" || a == "-h" || a == "?") {
+            Help();
+        } else if ((a == "-Events" || a == "-events") && !events) {
+            events = true;
+        } else if ((a == "-Csv" || a == "-csv") && !csv) {
+            csv = true;
+        } else if (a == "-Png" || a == "-png") {
             if (i + 1 >= args.size() || !png.empty()) Usage();
             png = args[++i];
         } else if (!a.empty() && a[0] != '-' && trace.empty()) {
@@ -48,13 +84,16 @@ int Chart() {
             Usage();
         }
     }
-    if (trace.empty()) Usage();
+    if (trace.empty() || (csv && !events) || (events && !png.empty())) Usage();
+    if (events) return PrintEvents(trace, csv);
     if (png.empty() && !platform::DisplayAvailable()) {
         std::fprintf(stderr, "tracechart: no display; use -Png FILE to write the chart\n");
         return 1;
     }
-    const std::vector<TraceChart::Sample> samples = TraceChart::ReadTrace(trace);
-    Obj::Object screen = TraceChart::DrawChart(samples, "Pucks held: " + trace);
+    MatchEvents::Finder finder;
+    const std::vector<TraceChart::Sample> samples = TraceChart::ReadTrace(trace, &finder);
+    Obj::Object screen = TraceChart::DrawChart(samples, "Pucks held: " + trace,
+                                               TraceChart::LeadChangeSeconds(finder));
     int status = 0;
     if (!png.empty()) {
         const std::string error = TraceChart::SaveChart(screen, png);

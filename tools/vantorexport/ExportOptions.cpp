@@ -75,7 +75,8 @@ size_t FindField(const std::string& out, size_t& length, std::string& error) {
 
 std::string Usage() {
     return "Usage: vantorexport TRACE OUT [-At SECS | -Frame N] [-From SECS] [-To SECS]\n"
-           "                    [-Scale F] [-Speed X] [-Fps N] [-Sheet COLSxROWS] [-Overlay]\n"
+           "                    [-Event K [-Around SECS]] [-Scale F] [-Speed X] [-Fps N]\n"
+           "                    [-Sheet COLSxROWS] [-Overlay]\n"
            "Draws a recorded match as the viewer's \"Game\" window shows it, without a display.\n"
            "The kind of output follows OUT's extension:\n"
            "  .png         one frame: the snapshot at -At SECS (the last one at or before that\n"
@@ -87,6 +88,9 @@ std::string Usage() {
            "               recorded time divided by -Speed X (default 1).\n"
            "  .mp4 .webm   a video at -Fps N frames a second (default 30) sampling the match at\n"
            "               -Speed X; needs the ffmpeg program (Debian package ffmpeg).\n"
+           "-Event K picks the K-th event of the match (from 1, in the order of tracechart\n"
+           "-Events): a .png shows its snapshot; other outputs need -Around SECS and cover\n"
+           "SECS of match time before and after it.\n"
            "-Scale F (0.25 to 4, default 1) scales every picture: nearest pixel from 1 up, the\n"
            "mean of the covered pixels below 1. -Overlay draws the viewer's status box (time,\n"
            "snapshot, speed, pucks per side) and timeline over every frame, of every kind.\n"
@@ -139,6 +143,20 @@ bool Parse(std::span<char* const> args, Options& options, std::string& error) {
             (SameWord(word, "-At")     ? options.at
              : SameWord(word, "-From") ? options.from
                                        : options.to) = real;
+        } else if (SameWord(word, "-Event")) {
+            if (!value(text)) return false;
+            if (!ReadWhole(text, whole) || whole < 1) {
+                error = "-Event wants an event number (1 or more), not \"" + text + "\"";
+                return false;
+            }
+            options.event = whole;
+        } else if (SameWord(word, "-Around")) {
+            if (!value(text)) return false;
+            if (!ReadReal(text, real) || real < 0) {
+                error = "-Around wants seconds of match time (0 or more), not \"" + text + "\"";
+                return false;
+            }
+            options.around = real;
         } else if (SameWord(word, "-Frame")) {
             if (!value(text)) return false;
             if (!ReadWhole(text, whole) || whole < 0) {
@@ -241,6 +259,23 @@ bool Parse(std::span<char* const> args, Options& options, std::string& error) {
     }
     if (fpsGiven && options.kind != Kind::Video) {
         error = "-Fps applies to .mp4 and .webm only";
+        return false;
+    }
+    if (options.around && !options.event) {
+        error = "-Around is the time around an event; give -Event K with it";
+        return false;
+    }
+    if (options.event && (options.at || options.frame || options.from || options.to)) {
+        error = "-Event chooses the snapshot or the range itself; leave out -At, -Frame, -From "
+                "and -To";
+        return false;
+    }
+    if (options.event && single && options.around) {
+        error = "-Around makes a range; a single PNG shows the event's snapshot";
+        return false;
+    }
+    if (options.event && !single && !options.around) {
+        error = "-Event with a range of pictures needs -Around SECS";
         return false;
     }
     if (options.from && options.to && *options.from > *options.to) {

@@ -14,11 +14,13 @@ struct Options {
     std::string trace;
     std::string out;
     Kind kind = Kind::Png;
-    std::string extension;      // ".png", ".gif", ".mp4" or ".webm" (lower case)
-    std::optional<double> at;   // -At seconds
-    std::optional<long> frame;  // -Frame number
-    std::optional<double> from; // -From seconds
-    std::optional<double> to;   // -To seconds
+    std::string extension;        // ".png", ".gif", ".mp4" or ".webm" (lower case)
+    std::optional<double> at;     // -At seconds
+    std::optional<long> frame;    // -Frame number
+    std::optional<double> from;   // -From seconds
+    std::optional<double> to;     // -To seconds
+    std::optional<long> event;    // -Event number, counted from 1
+    std::optional<double> around; // -Around seconds
     double scale = 1.0;
     double speed = 1.0;
     int fps = 30;

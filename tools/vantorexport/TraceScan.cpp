@@ -40,14 +40,17 @@ std::string Refused(const std::string& path, long number) {
 
 } // namespace
 
-bool ReadTimes(const std::string& path, std::vector<float>& times, std::string& error) {
+bool ReadTimes(const std::string& path, std::vector<float>& times, std::string& error,
+               MatchEvents::Finder* events) {
     times.clear();
     if (!Open(path, error)) return false;
     VantorSpecs::Snapshot snapshot;
     try {
         while (TraceFileIO::GetNextState(snapshot.time, snapshot.pucks, snapshot.bumpers,
-                                         snapshot.sleds))
+                                         snapshot.sleds)) {
             times.push_back(snapshot.time);
+            if (events != nullptr) events->Add(snapshot);
+        }
     } catch (const Assertions::AssertException&) {
         TraceFileIO::CloseInFile();
         error = Refused(path, static_cast<long>(times.size()));

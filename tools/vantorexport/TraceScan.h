@@ -4,6 +4,7 @@
 // are known), then a stream that reads the snapshots again one at a time (memory does
 // not grow with the match).
 
+#include "model/MatchEvents.h"
 #include "model/VantorSpecs.h"
 
 #include <string>
@@ -14,7 +15,9 @@ namespace TraceScan {
 // The time of every snapshot in milliseconds, in file order. False with a message when
 // the file cannot be opened or the reader refuses a snapshot (the reader's own message
 // has gone to the error output; `error` adds the snapshot number, counted from 0).
-bool ReadTimes(const std::string& path, std::vector<float>& times, std::string& error);
+// `events`, when given, is fed every snapshot of the pass.
+bool ReadTimes(const std::string& path, std::vector<float>& times, std::string& error,
+               MatchEvents::Finder* events = nullptr);
 
 // Snapshots one after the other from the start of the file.
 class Stream {

@@ -342,6 +342,27 @@ void PaletteMapper::Map(const Picture::Image& image, std::vector<uint8_t>& indic
     }
 }
 
+bool ChooseEvent(const MatchEvents::Finder& events, ExportOptions::Options& options,
+                 std::string& error) {
+    const std::vector<MatchEvents::Event>& all = events.Events();
+    const long k = options.event.value_or(0);
+    if (k < 1 || k > static_cast<long>(all.size())) {
+        error = "-Event " + std::to_string(k) + " is past the end: " + options.trace + " has " +
+                std::to_string(all.size()) + " events";
+        return false;
+    }
+    const MatchEvents::Event& e = all[static_cast<size_t>(k - 1)];
+    if (options.kind == Kind::Png) {
+        options.frame = static_cast<long>(e.snapshot);
+        return true;
+    }
+    const double seconds = e.time / 1000.0;
+    const double around = options.around.value_or(0.0);
+    options.from = seconds > around ? seconds - around : 0.0;
+    options.to = seconds + around;
+    return true;
+}
+
 std::string CellCaption(float timeMs, long index) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2f s  #%ld", timeMs / 1000.0, index);
@@ -376,8 +397,11 @@ int Run() {
         }
     }
     std::vector<float> times;
-    if (!TraceScan::ReadTimes(options.trace, times, error)) return Fail(error);
+    MatchEvents::Finder events;
+    if (!TraceScan::ReadTimes(options.trace, times, error, options.event ? &events : nullptr))
+        return Fail(error);
     if (times.empty()) return Fail(options.trace + " holds no snapshot");
+    if (options.event && !ChooseEvent(events, options, error)) return Fail(error);
     long first = 0, last = 0;
     if (options.kind != Kind::Png &&
         !Schedule::Range(times, options.from, options.to, first, last)) {

@@ -3,7 +3,9 @@
 // chosen kind of output (a PNG frame or sequence, a contact sheet, an animated GIF, a
 // video through ffmpeg) from frames of the viewer's renderer.
 
+#include "model/MatchEvents.h"
 #include "platform/ColorMap.h"
+#include "tools/vantorexport/ExportOptions.h"
 #include "tools/vantorexport/Picture.h"
 
 #include <array>
@@ -33,6 +35,11 @@ class PaletteMapper {
     std::vector<platform::Rgb> palette_;
     std::unordered_map<uint32_t, uint8_t> known_;
 };
+
+// Turns -Event K (and -Around) into the snapshot (-Frame) or the range (-From, -To) it
+// stands for. False with a message when the match has fewer than K events.
+bool ChooseEvent(const MatchEvents::Finder& events, ExportOptions::Options& options,
+                 std::string& error);
 
 // The caption of a sheet's cell: the snapshot's match time and number.
 std::string CellCaption(float timeMs, long index);
