@@ -32,7 +32,7 @@ struct FontRec {
 ListV2Processor::ListHandle cache = ListV2Processor::NilList();
 
 void DefaultFatalError(std::string_view message) {
-    Assertions::Assert(false, message);
+    Assertions::Fail(message);
 }
 FatalErrorAction fatalError = &DefaultFatalError;
 

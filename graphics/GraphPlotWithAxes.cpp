@@ -190,7 +190,7 @@ void GPWAAddGraphAxis(Obj::Object plot, uint8_t direction, std::string_view titl
     ListV2Processor::ListAddition(list, axis);
     if (!ListV2Processor::ListOpDone(list)) {
         GraphAxisDelete(axis);
-        Assertions::Assert(false, "AddGraphAxis: ListAddition FAIL");
+        Assertions::Fail("AddGraphAxis: ListAddition FAIL");
     }
     GraphRegionOps::Resize(plot, x0, y0, x1, y1);
 }

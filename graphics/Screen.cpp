@@ -258,11 +258,11 @@ void DoGetScrSize(Obj::Object screen, int32_t& width, int32_t& height, int32_t& 
 }
 
 void DoSetPalette(Obj::Object, int32_t, int32_t, std::span<uint32_t>) {
-    Assertions::Assert(false, "DoSetPalette NYI for Amiga");
+    Assertions::Fail("DoSetPalette NYI for Amiga");
 }
 
 void DoGetPalette(Obj::Object, int32_t, int32_t, std::span<uint32_t>) {
-    Assertions::Assert(false, "DoGetPalette NYI for Amiga");
+    Assertions::Fail("DoGetPalette NYI for Amiga");
 }
 
 platform::RasterPort* AccessHandleScreen(Obj::Object screen) {
@@ -416,7 +416,7 @@ void DoGetBufAdr(Obj::Object screen, int32_t bufNum, void*& address) {
     Assertions::Assert(bufNum >= -1 && bufNum < static_cast<int64_t>(bp->numBuffers),
                        "Bad BufNum in DoGetBufAdr");
     address = nullptr;
-    Assertions::Assert(false, "DoGetBufAdr NYI");
+    Assertions::Fail("DoGetBufAdr NYI");
 }
 
 } // namespace SimpleGraphics
