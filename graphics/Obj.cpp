@@ -70,11 +70,7 @@ void Init() {
 
 void Term() {
     if (registry != ListV2Processor::NilList()) {
-        ListV2Processor::ListSetReadMode(registry);
-        void* item = nullptr;
-        while (ListV2Processor::ListRead(registry, item), ListV2Processor::ListOpDone(registry)) {
-            FreeClass(static_cast<ObjClass*>(item));
-        }
+        for (ObjClass* cls : ListV2Processor::ListItems<ObjClass*>(registry)) FreeClass(cls);
         ListV2Processor::ListDestroy(registry, false, 0);
     }
     rootClass = nullptr;

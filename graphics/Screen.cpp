@@ -166,12 +166,8 @@ void ScreenDestruct(Obj::Object screen) {
     }
     // Regions still on the screen keep their reference; they are told that the screen
     // is gone so that they refuse to draw instead of using a freed screen.
-    ListV2Processor::ListSetReadMode(priv->regionList);
-    ListV2Processor::ListItem region = nullptr;
-    for (;;) {
-        ListV2Processor::ListRead(priv->regionList, region);
-        if (!ListV2Processor::ListOpDone(priv->regionList)) break;
-        RegionPrivate(static_cast<Obj::Object>(region))->screen = nullptr;
+    for (Obj::Object region : ListV2Processor::ListItems<Obj::Object>(priv->regionList)) {
+        RegionPrivate(region)->screen = nullptr;
     }
     ListV2Processor::ListDestroy(priv->regionList, false, 0);
     if (screenList != ListV2Processor::NilList()) {
