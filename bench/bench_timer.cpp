@@ -3,6 +3,7 @@
 // measured in the same run. Each iteration waits 10 ms; the counters give the median
 // and the 99th percentile of the lateness in microseconds.
 
+#include "platform/TimeSpec.h"
 #include "support/AmigaTimer.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr int Waits = 300;
 int64_t NowMicros() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return int64_t{now.tv_sec} * 1000000 + now.tv_nsec / 1000;
+    return platform::MicrosFromTimespec(now);
 }
 
 void Report(benchmark::State& state, std::vector<double> late) {
@@ -59,8 +60,7 @@ void BM_ClockNanosleepLateness(benchmark::State& state) {
     std::vector<double> late;
     for (auto _ : state) {
         const int64_t deadline = NowMicros() + PeriodMicros;
-        const timespec until{static_cast<time_t>(deadline / 1000000),
-                             static_cast<long>(deadline % 1000000) * 1000};
+        const timespec until = platform::TimespecFromMicros(deadline);
         while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) != 0) {
         }
         late.push_back(static_cast<double>(NowMicros() - deadline));

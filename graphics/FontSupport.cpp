@@ -32,7 +32,7 @@ struct FontRec {
 ListV2Processor::ListHandle cache = ListV2Processor::NilList();
 
 void DefaultFatalError(std::string_view message) {
-    Assertions::Assert(false, message);
+    Assertions::Fail(message);
 }
 FatalErrorAction fatalError = &DefaultFatalError;
 
@@ -52,9 +52,7 @@ struct Opened {
 Opened OpenFont(std::string_view name, int32_t height) {
     const platform::Font& builtin = platform::BuiltinFont();
     if (name == "topaz.font" || name == builtin.Name()) return Opened{&builtin, nullptr};
-    if (cache == ListV2Processor::NilList()) return Opened{};
-    for (ListV2Processor::ListRec* r = cache->head->next; r != nullptr; r = r->next) {
-        const auto* rec = static_cast<const FontRec*>(r->item);
+    for (const FontRec* rec : ListV2Processor::ListItems<const FontRec*>(cache)) {
         if (name == rec->name && rec->font->Height() == height) return Opened{rec->font, nullptr};
     }
     return Opened{};
@@ -133,13 +131,7 @@ void Init() {
 
 void Term() {
     if (cache == ListV2Processor::NilList()) return;
-    ListV2Processor::ListSetReadMode(cache);
-    ListV2Processor::ListItem item = nullptr;
-    for (;;) {
-        ListV2Processor::ListRead(cache, item);
-        if (!ListV2Processor::ListOpDone(cache)) break;
-        delete static_cast<FontRec*>(item);
-    }
+    for (FontRec* rec : ListV2Processor::ListItems<FontRec*>(cache)) delete rec;
     ListV2Processor::ListDestroy(cache, false, 0);
     platform::CloseFontSearch();
 }

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -25,14 +24,36 @@ Obj::ObjClass* iteratorClass = nullptr;
 constexpr int AreaVertices = 64;
 constexpr int AreaBufferBytes = AreaVertices * 5;
 
-// What filled ellipses attach to one raster port.
-struct FillWork {
+int32_t liveFillWork = 0;
+
+// What filled ellipses attach to one raster port; the port owns it, so it goes with the
+// port.
+struct FillWork : platform::PortAttachment {
+    FillWork() { ++liveFillWork; }
+    ~FillWork() override { --liveFillWork; }
+    FillWork(const FillWork&) = delete;
+    FillWork& operator=(const FillWork&) = delete;
+
     std::unique_ptr<platform::AreaInfo> areaInfo;
     std::unique_ptr<uint8_t[]> areaBuffer;
     std::unique_ptr<platform::TmpRas> tmpRas;
     std::unique_ptr<uint8_t[]> tmpBuffer;
 };
-std::map<platform::RasterPort*, FillWork> fillWork;
+
+FillWork* AttachedWork(const platform::RasterPort& rp) {
+    return dynamic_cast<FillWork*>(rp.Attachment());
+}
+
+// The port's fill work, attached at the first use.
+FillWork& WorkOf(platform::RasterPort& rp) {
+    if (FillWork* work = AttachedWork(rp)) return *work;
+    Assertions::Assert(rp.Attachment() == nullptr, "RastPort has a foreign attachment");
+    auto work = std::unique_ptr<FillWork>(new (std::nothrow) FillWork);
+    Assertions::Assert(work != nullptr, "NIL fill work alloc?");
+    FillWork& attached = *work;
+    rp.SetAttachment(std::move(work));
+    return attached;
+}
 
 constexpr platform::DrawMode PlatformMode(uint8_t mode) {
     switch (mode) {
@@ -71,7 +92,7 @@ platform::RasterPort& Port(Obj::Object plot) {
 
 void CheckAreaInfo(platform::RasterPort& rp) {
     if (rp.GetAreaInfo() != nullptr) return;
-    FillWork& work = fillWork[&rp];
+    FillWork& work = WorkOf(rp);
     work.areaInfo.reset(new (std::nothrow) platform::AreaInfo{});
     Assertions::Assert(work.areaInfo != nullptr, "NIL AreaInfo alloc?");
     work.areaBuffer.reset(new (std::nothrow) uint8_t[AreaBufferBytes]());
@@ -83,7 +104,7 @@ void CheckAreaInfo(platform::RasterPort& rp) {
 void CheckTmpRas(platform::RasterPort& rp, int32_t width, int32_t height) {
     const int64_t w = (std::max<int64_t>(width, 0) + 1) / 2 * 2;
     const size_t size = static_cast<size_t>((w * std::max<int64_t>(height, 0) + 7) / 8);
-    FillWork& work = fillWork[&rp];
+    FillWork& work = WorkOf(rp);
     if (rp.GetTmpRas() == nullptr) {
         work.tmpRas.reset(new (std::nothrow) platform::TmpRas{});
         Assertions::Assert(work.tmpRas != nullptr, "NIL TmpRas alloc?");
@@ -102,19 +123,18 @@ void CheckTmpRas(platform::RasterPort& rp, int32_t width, int32_t height) {
 }
 
 void ReleaseAreaFill(platform::RasterPort* rp) {
-    auto it = fillWork.find(rp);
-    if (it == fillWork.end()) return;
-    if (rp->GetAreaInfo() == it->second.areaInfo.get()) rp->SetAreaInfo(nullptr);
-    if (rp->GetTmpRas() == it->second.tmpRas.get()) rp->SetTmpRas(nullptr);
-    fillWork.erase(it);
+    const FillWork* work = AttachedWork(*rp);
+    if (work == nullptr) return;
+    if (rp->GetAreaInfo() == work->areaInfo.get()) rp->SetAreaInfo(nullptr);
+    if (rp->GetTmpRas() == work->tmpRas.get()) rp->SetTmpRas(nullptr);
+    rp->SetAttachment(nullptr);
+}
+
+int32_t LiveFillWorkCount() {
+    return liveFillWork;
 }
 
 void TermPlots() {
-    for (auto& [rp, work] : fillWork) {
-        rp->SetAreaInfo(nullptr);
-        rp->SetTmpRas(nullptr);
-    }
-    fillWork.clear();
     plotClass = nullptr;
     iteratorClass = nullptr;
 }

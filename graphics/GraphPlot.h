@@ -60,12 +60,15 @@ float invTransY(Obj::Object plot, int32_t py);
 void GetMillimeter(Obj::Object plot, float& x, float& y);
 
 // The area-fill work buffer and temporary raster that filled ellipses attach to a raster
-// port (allocated once per port, the raster growing when a larger region needs it).
+// port (allocated once per port, the raster growing when a larger region needs it). The
+// port owns them and frees them with itself.
 void CheckAreaInfo(platform::RasterPort& rp);
 void CheckTmpRas(platform::RasterPort& rp, int32_t width, int32_t height);
-// Detaches and frees them; screens call it for every raster port they give up.
+// Detaches and frees them at once, for a port that lives on.
 void ReleaseAreaFill(platform::RasterPort* rp);
-// Module end: frees every work buffer still attached.
+// How many raster ports hold area-fill work now (for tests and diagnostics).
+int32_t LiveFillWorkCount();
+// Module end.
 void TermPlots();
 
 Obj::Object GraphPlotIteratorNew();

@@ -22,18 +22,8 @@ int32_t CompareAxis(const void* item, const void* key) {
 // The plot's axes in list order. Callers work on this copy, so that an operation on an
 // axis never disturbs a walk over the list.
 std::vector<Obj::Object> Axes(Obj::Object plot) {
-    ListV2Processor::ListHandle list = PlotWithAxesPrivate(plot)->axes;
-    std::vector<Obj::Object> axes;
-    if (list == ListV2Processor::NilList()) return axes;
-    const bool writing = list->writing;
-    ListV2Processor::ListRec* const prior = list->prior;
-    ListV2Processor::ListRec* const current = list->current;
-    for (ListV2Processor::ListRec* r = list->head->next; r != nullptr; r = r->next)
-        axes.push_back(static_cast<Obj::Object>(r->item));
-    list->writing = writing;
-    list->prior = prior;
-    list->current = current;
-    return axes;
+    const ListV2Processor::ListItems<Obj::Object> items(PlotWithAxesPrivate(plot)->axes);
+    return std::vector<Obj::Object>(items.begin(), items.end());
 }
 
 const GraphRegionPriv& Corners(Obj::Object region) {
@@ -190,7 +180,7 @@ void GPWAAddGraphAxis(Obj::Object plot, uint8_t direction, std::string_view titl
     ListV2Processor::ListAddition(list, axis);
     if (!ListV2Processor::ListOpDone(list)) {
         GraphAxisDelete(axis);
-        Assertions::Assert(false, "AddGraphAxis: ListAddition FAIL");
+        Assertions::Fail("AddGraphAxis: ListAddition FAIL");
     }
     GraphRegionOps::Resize(plot, x0, y0, x1, y1);
 }

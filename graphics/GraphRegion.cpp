@@ -198,23 +198,23 @@ void VPset(Obj::Object region) {
 }
 
 void SetCustomRefreshProc(Obj::Object, RefreshProc) {
-    Assertions::Assert(false, "CustomRefresh NYI for Amiga");
+    Assertions::Fail("CustomRefresh NYI for Amiga");
 }
 
 void GetCustomRefreshProc(Obj::Object, RefreshProc&) {
-    Assertions::Assert(false, "CustomRefresh NYI for Amiga");
+    Assertions::Fail("CustomRefresh NYI for Amiga");
 }
 
 void ClrCustomRefreshProc(Obj::Object) {
-    Assertions::Assert(false, "CustomRefresh NYI for Amiga");
+    Assertions::Fail("CustomRefresh NYI for Amiga");
 }
 
 void SetClipping(Obj::Object, bool) {
-    Assertions::Assert(false, "SetClipping NYI on Amiga");
+    Assertions::Fail("SetClipping NYI on Amiga");
 }
 
 void Subdivide(Obj::Object, Obj::Object&, int32_t, int32_t, int32_t) {
-    Assertions::Assert(false, "Subdivide NYI for Amiga");
+    Assertions::Fail("Subdivide NYI for Amiga");
 }
 
 void NullRefresh(Obj::Object) {}

@@ -112,7 +112,7 @@ void SetNewWindowGadgets(int32_t num, bool closeGadget, bool sizeGadget, bool de
 void SetNewWindowSuperBitMap(int32_t num, platform::Bitmap*) {
     PreparedWindow(num);
     // Every window keeps its whole content in its own bitmap already.
-    Assertions::Assert(false, "SetNewWindowSuperBitMap NYI");
+    Assertions::Fail("SetNewWindowSuperBitMap NYI");
 }
 
 void CreateWindow(int32_t num, int32_t x, int32_t y, int32_t width, int32_t height,
@@ -225,7 +225,7 @@ void InitNewScreen(int32_t num, int32_t width, int32_t height, std::string_view 
 
 void SetNewScreenBitMap(int32_t num, platform::Bitmap*) {
     PreparedScreen(num);
-    Assertions::Assert(false, "SetNewScreenBitMap NYI");
+    Assertions::Fail("SetNewScreenBitMap NYI");
 }
 
 void SetNewScreenFont(int32_t num, std::string_view fontName, int32_t height) {

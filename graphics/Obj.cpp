@@ -70,11 +70,7 @@ void Init() {
 
 void Term() {
     if (registry != ListV2Processor::NilList()) {
-        ListV2Processor::ListSetReadMode(registry);
-        void* item = nullptr;
-        while (ListV2Processor::ListRead(registry, item), ListV2Processor::ListOpDone(registry)) {
-            FreeClass(static_cast<ObjClass*>(item));
-        }
+        for (ObjClass* cls : ListV2Processor::ListItems<ObjClass*>(registry)) FreeClass(cls);
         ListV2Processor::ListDestroy(registry, false, 0);
     }
     rootClass = nullptr;
@@ -109,7 +105,7 @@ ObjClass* Register(std::string_view name, int32_t numVFs, int32_t instanceSize, 
     if (numVFs > 0) {
         if (numVFs < base->numVFs) {
             FreeClass(cls);
-            Assertions::Assert(false, "Bad class Register() - NumVFs");
+            Assertions::Fail("Bad class Register() - NumVFs");
         }
         cls->vfTable = new Proc[static_cast<size_t>(numVFs)];
         for (int32_t slot = 0; slot < numVFs; ++slot) {
@@ -121,7 +117,7 @@ ObjClass* Register(std::string_view name, int32_t numVFs, int32_t instanceSize, 
 
     if (Lookup(name) != nullptr) {
         FreeClass(cls);
-        Assertions::Assert(false, "DUPLICATE Obj.Register");
+        Assertions::Fail("DUPLICATE Obj.Register");
     }
     ListV2Processor::ListSetWriteMode(registry);
     ListV2Processor::ListAddition(registry, cls);
@@ -129,7 +125,7 @@ ObjClass* Register(std::string_view name, int32_t numVFs, int32_t instanceSize, 
     ListV2Processor::ListSetReadMode(registry);
     if (!added) {
         FreeClass(cls);
-        Assertions::Assert(false, "ListAddition FAIL in Obj.Register");
+        Assertions::Fail("ListAddition FAIL in Obj.Register");
     }
     return cls;
 }
@@ -230,7 +226,7 @@ Proc ooAncestorVF(Object obj, int32_t slot) {
 }
 
 void DynamicClassAssert(Object, ObjClass*) {
-    Assertions::Assert(false, "DynamicClassAssert NYI");
+    Assertions::Fail("DynamicClassAssert NYI");
 }
 
 void ObjToName(Object obj, std::span<char> buffer) {
@@ -243,23 +239,22 @@ void NameToObj(std::string_view name, Object& obj) {
 }
 
 void RootObjLoad(Object, uint32_t) {
-    Assertions::Assert(false, "RootObjLoad NYI");
+    Assertions::Fail("RootObjLoad NYI");
 }
 void RootObjStore(Object, uint32_t) {
-    Assertions::Assert(false, "RootObjStore NYI");
+    Assertions::Fail("RootObjStore NYI");
 }
 
 void HaltProc() {
-    Assertions::Assert(false, "Obj.HaltProc called!");
-    std::abort(); // Assert does not come back from a false condition.
+    Assertions::Fail("Obj.HaltProc called!");
 }
 
 void HaltStringProc(Object, std::span<char>) {
-    Assertions::Assert(false, "Undefined virtual func called!");
+    Assertions::Fail("Undefined virtual func called!");
 }
 
 void HaltBoolProc(Object, bool&) {
-    Assertions::Assert(false, "Undefined virtual func called!");
+    Assertions::Fail("Undefined virtual func called!");
 }
 
 bool DefBooleanFunc(Object) {

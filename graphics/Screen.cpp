@@ -166,12 +166,8 @@ void ScreenDestruct(Obj::Object screen) {
     }
     // Regions still on the screen keep their reference; they are told that the screen
     // is gone so that they refuse to draw instead of using a freed screen.
-    ListV2Processor::ListSetReadMode(priv->regionList);
-    ListV2Processor::ListItem region = nullptr;
-    for (;;) {
-        ListV2Processor::ListRead(priv->regionList, region);
-        if (!ListV2Processor::ListOpDone(priv->regionList)) break;
-        RegionPrivate(static_cast<Obj::Object>(region))->screen = nullptr;
+    for (Obj::Object region : ListV2Processor::ListItems<Obj::Object>(priv->regionList)) {
+        RegionPrivate(region)->screen = nullptr;
     }
     ListV2Processor::ListDestroy(priv->regionList, false, 0);
     if (screenList != ListV2Processor::NilList()) {
@@ -258,11 +254,11 @@ void DoGetScrSize(Obj::Object screen, int32_t& width, int32_t& height, int32_t& 
 }
 
 void DoSetPalette(Obj::Object, int32_t, int32_t, std::span<uint32_t>) {
-    Assertions::Assert(false, "DoSetPalette NYI for Amiga");
+    Assertions::Fail("DoSetPalette NYI for Amiga");
 }
 
 void DoGetPalette(Obj::Object, int32_t, int32_t, std::span<uint32_t>) {
-    Assertions::Assert(false, "DoGetPalette NYI for Amiga");
+    Assertions::Fail("DoGetPalette NYI for Amiga");
 }
 
 platform::RasterPort* AccessHandleScreen(Obj::Object screen) {
@@ -416,7 +412,7 @@ void DoGetBufAdr(Obj::Object screen, int32_t bufNum, void*& address) {
     Assertions::Assert(bufNum >= -1 && bufNum < static_cast<int64_t>(bp->numBuffers),
                        "Bad BufNum in DoGetBufAdr");
     address = nullptr;
-    Assertions::Assert(false, "DoGetBufAdr NYI");
+    Assertions::Fail("DoGetBufAdr NYI");
 }
 
 } // namespace SimpleGraphics

@@ -1,6 +1,7 @@
 #include "platform/PipeService.h"
 
 #include "platform/TaskSignals.h"
+#include "platform/TimeSpec.h"
 
 #include <algorithm>
 #include <atomic>
@@ -120,16 +121,14 @@ struct [[nodiscard]] SysPoll {
 
 SysPoll SysPollFd(int fd, short events, std::chrono::microseconds wait) {
     pollfd p{fd, events, 0};
-    const long long us = std::max<long long>(0, wait.count());
-    const timespec limit{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+    const timespec limit = TimespecFromMicros(wait.count());
     const int ready = ::ppoll(&p, 1, &limit, nullptr);
     if (ready < 0) return {0, errno == EINTR ? 0 : errno};
     return {ready == 0 ? short{0} : p.revents, 0};
 }
 
 void SysSleep(std::chrono::microseconds wait) {
-    const long long us = std::max<long long>(0, wait.count());
-    const timespec limit{static_cast<time_t>(us / 1000000), static_cast<long>(us % 1000000) * 1000};
+    const timespec limit = TimespecFromMicros(wait.count());
     (void)::ppoll(nullptr, 0, &limit, nullptr); // An early wake-up only shortens the pause.
 }
 

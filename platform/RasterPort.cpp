@@ -102,23 +102,21 @@ int64_t HalfWidth(int64_t a, int64_t b, int64_t dy) {
     return ISqrt(static_cast<int64_t>(q));
 }
 
-// The half-widths of an ellipse's rows. Rows of small ellipses come from a cache of the
-// last two shapes (a frame draws many discs of one or two sizes); large ones are
-// computed row by row, only for the rows that are drawn.
+// The half-widths of an ellipse's rows. Rows of small ellipses come from the port's
+// cache of the last two shapes; large ones are computed row by row, only for the rows
+// that are drawn.
 class EllipseRows {
   public:
-    EllipseRows(int64_t a, int64_t b) : a_(a), b_(b) {
+    EllipseRows(EllipseRowCache& cache, int64_t a, int64_t b) : a_(a), b_(b) {
         if (b > 4096) return;
-        thread_local Cached cache[2];
-        thread_local int next = 0;
-        for (const Cached& c : cache) {
+        for (const EllipseRowCache::Shape& c : cache.shapes) {
             if (c.a == a && c.b == b) {
                 rows_ = c.rows.data();
                 return;
             }
         }
-        Cached& c = cache[next];
-        next ^= 1;
+        EllipseRowCache::Shape& c = cache.shapes[cache.next];
+        cache.next ^= 1;
         c.a = a;
         c.b = b;
         c.rows.resize(static_cast<size_t>(b) + 1);
@@ -133,10 +131,6 @@ class EllipseRows {
     }
 
   private:
-    struct Cached {
-        int64_t a = -1, b = -1;
-        std::vector<int64_t> rows;
-    };
     int64_t a_, b_;
     const int64_t* rows_ = nullptr;
 };
@@ -346,7 +340,7 @@ void RasterPort::OutlineEllipse(int cx, int cy, int a, int b, Pen pen) {
             DotWriter<decltype(m)::value>::Put(bitmap_->Row(static_cast<int>(y))[x], true, pen, b2);
             any = true;
         };
-        const EllipseRows rows(ra, rb);
+        const EllipseRows rows(ellipseRows_, ra, rb);
         for (int64_t dy = dyLo; dy <= dyHi; ++dy) {
             const int64_t w = rows(dy);
             const int64_t inner = std::min(rows(dy - 1), rows(dy + 1));
@@ -432,7 +426,7 @@ int RasterPort::AreaEnd() {
                 const int64_t yLo = std::max(top, e.cy - b);
                 const int64_t yHi = std::min(bottom, e.cy + b);
                 if (yLo > yHi) continue;
-                const EllipseRows rows(a, b);
+                const EllipseRows rows(ellipseRows_, a, b);
                 for (int64_t y = yLo; y <= yHi; ++y) {
                     const int64_t w = rows(y - e.cy);
                     const int64_t xa = std::max(bx0, e.cx - w);

@@ -8,6 +8,7 @@
 #include "platform/Font.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,24 @@ struct TextExtentInfo {
     int width = 0;
     int height = 0;
     int minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+// Memory a library attaches to a port for its own work with it (the graphics library's
+// area-fill buffers). The port owns it and frees it with itself.
+class PortAttachment {
+  public:
+    virtual ~PortAttachment() = default;
+};
+
+// The row half-widths of the last two small ellipses a port drew (a frame draws many
+// discs of one or two sizes). Each port keeps its own.
+struct EllipseRowCache {
+    struct Shape {
+        int64_t a = -1, b = -1;
+        std::vector<int64_t> rows;
+    };
+    Shape shapes[2];
+    int next = 0;
 };
 
 class RasterPort {
@@ -143,6 +162,12 @@ class RasterPort {
     unsigned SetSoftStyle(unsigned style, unsigned enable);
     unsigned GetSoftStyle() const { return softStyle_; }
 
+    // The port's attachment (null when none); setting one frees the one before.
+    void SetAttachment(std::unique_ptr<PortAttachment> attachment) {
+        attachment_ = std::move(attachment);
+    }
+    PortAttachment* Attachment() const { return attachment_.get(); }
+
   private:
     template <DrawMode M>
     friend struct DotWriter;
@@ -168,6 +193,8 @@ class RasterPort {
     TmpRas* tmpRas_ = nullptr;
     const Font* font_;
     unsigned softStyle_ = StyleNormal;
+    EllipseRowCache ellipseRows_;
+    std::unique_ptr<PortAttachment> attachment_;
 };
 
 // Copies the w by h block at (srcX, srcY) of `src` to (dstX, dstY) of `dst`, clipped to

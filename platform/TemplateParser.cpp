@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <deque>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -103,27 +105,6 @@ Token ReadToken(ArgSource& source) {
     }
     source.current = pos;
     return token;
-}
-
-// Calls `action(item)` for each template item as counted by the argument support: runs
-// of commas count as one separator, trailing blanks are dropped, and the first item that
-// is then empty ends the template.
-template <typename Action>
-void ForEachTemplateItem(std::string_view templ, Action action) {
-    size_t pos = 0;
-    while (pos < templ.size()) {
-        if (templ[pos] == ',') {
-            ++pos;
-            continue;
-        }
-        size_t end = templ.find(',', pos);
-        if (end == std::string_view::npos) end = templ.size();
-        std::string_view item = templ.substr(pos, end - pos);
-        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-        if (item.empty()) return;
-        action(item);
-        pos = end;
-    }
 }
 
 struct TemplateItem {
@@ -225,6 +206,206 @@ std::string Quoted(std::string_view text) {
     return "\"" + std::string(text) + "\"";
 }
 
+// Why a line does not fit: the kind of fault and the sentence that names the argument or
+// value as the line wrote it.
+struct Refusal {
+    const char* why;
+    std::string detail;
+};
+
+ArgsControl* Fail(Refusal refusal) {
+    return Fail(refusal.why, std::move(refusal.detail));
+}
+
+// The steps of ReadArgs. Each returns nothing on success, else why the line does not fit.
+using Step = std::optional<Refusal>;
+
+Step ParseTemplate(std::string_view templ, std::vector<TemplateItem>& items) {
+    bool templateOk = true;
+    ForEachTemplateItem(templ, [&](std::string_view text) {
+        items.emplace_back();
+        templateOk = ParseTemplateItem(text, items.back());
+        return templateOk;
+    });
+    if (templateOk) return std::nullopt;
+    return Refusal{"bad template", "the program's template cannot be read"};
+}
+
+Step ReadTokens(ArgSource& source, std::vector<Token>& tokens) {
+    for (;;) {
+        Token token = ReadToken(source);
+        if (token.kind == ItemKind::Nothing) return std::nullopt;
+        if (token.kind == ItemKind::Error)
+            return Refusal{"unterminated quote", "a quote is not closed"};
+        tokens.push_back(std::move(token));
+    }
+}
+
+// A line of only "?" or "--help".
+bool IsHelpRequest(const std::vector<Token>& tokens) {
+    return tokens.size() == 1 && tokens[0].kind == ItemKind::Unquoted &&
+           (tokens[0].text == "?" || tokens[0].text == "--help");
+}
+
+[[noreturn]] void ShowUsage(std::string_view templ, const ArgsControl& control) {
+    const std::string_view name = ProgramName();
+    std::printf("Usage: %.*s %.*s\n", static_cast<int>(name.size()), name.data(),
+                static_cast<int>(templ.size()), templ.data());
+    if (control.extHelp != nullptr) std::printf("%s\n", control.extHelp);
+    std::fflush(stdout);
+    throw ProgramExit{0};
+}
+
+// The template's items and the values the line gives them.
+struct Reading {
+    std::vector<TemplateItem> items;
+    std::vector<ItemValue> values;
+
+    // The item that has `word` as one of its names (in any case), or -1.
+    int FindKeyword(std::string_view word) const {
+        for (size_t i = 0; i < items.size(); ++i) {
+            for (std::string_view name : items[i].names) {
+                if (SameKeyword(name, word)) return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // A value that is not a number names its item and the text.
+    Step Assign(size_t index, std::string text) {
+        const TemplateItem& item = items[index];
+        ItemValue& value = values[index];
+        if (item.number) {
+            if (!ParseNumber(text, value.number))
+                return Refusal{"bad number", std::string(item.names.front()) +
+                                                 " wants a number, not " + Quoted(text)};
+        } else if (item.multi) {
+            value.texts.push_back(std::move(text));
+        } else {
+            value.text = std::move(text);
+        }
+        value.given = true;
+        return std::nullopt;
+    }
+
+    // The first positional item still open (a "/M" item stays open), or items.size().
+    size_t OpenPositional() const {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].Positional() && (!values[i].given || items[i].multi)) return i;
+        }
+        return items.size();
+    }
+
+    // Gives every token of the line to its item: a keyword with its value, any other
+    // token to the first open positional item.
+    Step Take(std::vector<Token>& tokens) {
+        for (size_t t = 0; t < tokens.size(); ++t) {
+            Token& token = tokens[t];
+            int keyword = token.kind == ItemKind::Unquoted ? FindKeyword(token.text) : -1;
+            bool inlineValue = false;
+            if (keyword < 0 && token.keyEnd != std::string::npos) {
+                keyword = FindKeyword(std::string_view(token.text).substr(0, token.keyEnd));
+                inlineValue = keyword >= 0;
+            }
+
+            if (keyword >= 0) {
+                const TemplateItem& item = items[keyword];
+                // The keyword as the line wrote it.
+                const std::string written =
+                    inlineValue ? token.text.substr(0, token.keyEnd) : token.text;
+                if (values[keyword].given && !item.multi)
+                    return Refusal{"argument given twice", written + " is given twice"};
+                if (item.flag || item.toggle) {
+                    if (inlineValue)
+                        return Refusal{"switch takes no value", written + " takes no value"};
+                    values[keyword].given = true;
+                    continue;
+                }
+                std::string text;
+                if (inlineValue) {
+                    text = token.text.substr(token.keyEnd + 1);
+                } else {
+                    if (t + 1 >= tokens.size())
+                        return Refusal{"keyword needs a value",
+                                       written + " wants a value after it"};
+                    text = std::move(tokens[++t].text);
+                }
+                if (Step refused = Assign(static_cast<size_t>(keyword), std::move(text)))
+                    return refused;
+                continue;
+            }
+
+            const size_t target = OpenPositional();
+            if (target == items.size()) {
+                const bool option = token.kind == ItemKind::Unquoted && token.text.starts_with('-');
+                return Refusal{"too many arguments",
+                               (option ? "unknown option " : "unexpected argument ") +
+                                   Quoted(token.text)};
+            }
+            if (Step refused = Assign(target, std::move(token.text))) return refused;
+        }
+        return std::nullopt;
+    }
+
+    // Required positional items after a "/M" item take the last values of its list, so
+    // that "From/M/A,To/A" reads "a b c" as From a b and To c.
+    Step ShareListTail() {
+        for (size_t m = 0; m < items.size(); ++m) {
+            if (!items[m].multi || !items[m].Positional()) continue;
+            std::vector<std::string>& list = values[m].texts;
+            for (size_t i = items.size(); i-- > m + 1;) {
+                const TemplateItem& item = items[i];
+                if (!item.required || !item.Positional() || values[i].given) continue;
+                if (list.size() <= (items[m].required ? 1u : 0u)) break;
+                std::string last = std::move(list.back());
+                list.pop_back();
+                if (Step refused = Assign(i, std::move(last))) return refused;
+            }
+            values[m].given = !list.empty();
+            break;
+        }
+        return std::nullopt;
+    }
+
+    Step CheckRequired() const {
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (items[i].required && !values[i].given)
+                return Refusal{"required argument missing",
+                               std::string(items[i].names.front()) + " is required"};
+        }
+        return std::nullopt;
+    }
+};
+
+// Puts the values into the slots; the control record keeps them until FreeArgs.
+void HandOut(Reading& reading, std::span<ArgSlot> array, ArgsControl& control) {
+    auto* storage = new Storage;
+    FreeArgs(&control);
+    control.extraArgs = storage;
+    for (size_t i = 0; i < reading.items.size(); ++i) {
+        const TemplateItem& item = reading.items[i];
+        ItemValue& value = reading.values[i];
+        if (!value.given) continue;
+        if (item.flag) {
+            array[i] = 1;
+        } else if (item.toggle) {
+            array[i] = array[i] == 0 ? 1 : 0;
+        } else if (item.number) {
+            storage->numbers.push_back(value.number);
+            array[i] = reinterpret_cast<ArgSlot>(&storage->numbers.back());
+        } else if (item.multi) {
+            std::vector<const char*>& list = storage->lists.emplace_back();
+            for (std::string& text : value.texts) {
+                list.push_back(storage->strings.emplace_back(std::move(text)).c_str());
+            }
+            list.push_back(nullptr);
+            array[i] = reinterpret_cast<ArgSlot>(list.data());
+        } else {
+            array[i] = reinterpret_cast<ArgSlot>(storage->strings.emplace_back(value.text).c_str());
+        }
+    }
+}
+
 } // namespace
 
 Item ReadItem(ArgSource& source) {
@@ -289,7 +470,10 @@ std::string_view ArgsFaultDetail() {
 
 int32_t TemplateItemCount(std::string_view templ) {
     int32_t count = 0;
-    ForEachTemplateItem(templ, [&](std::string_view) { ++count; });
+    ForEachTemplateItem(templ, [&](std::string_view) {
+        ++count;
+        return true;
+    });
     return count;
 }
 
@@ -298,168 +482,22 @@ ArgsControl* ReadArgs(std::string_view templ, std::span<ArgSlot> array, ArgsCont
     faultDetail.clear();
     if (control == nullptr) return Fail("no control record", "no control record");
 
-    std::vector<TemplateItem> items;
-    bool templateOk = true;
-    ForEachTemplateItem(templ, [&](std::string_view text) {
-        items.emplace_back();
-        templateOk = templateOk && ParseTemplateItem(text, items.back());
-    });
-    if (!templateOk) return Fail("bad template", "the program's template cannot be read");
-    if (items.size() > array.size())
+    Reading reading;
+    if (Step refused = ParseTemplate(templ, reading.items)) return Fail(*refused);
+    if (reading.items.size() > array.size())
         return Fail("template has more items than slots",
                     "the program's template has more items than slots");
 
     std::vector<Token> tokens;
-    for (;;) {
-        Token token = ReadToken(control->source);
-        if (token.kind == ItemKind::Nothing) break;
-        if (token.kind == ItemKind::Error)
-            return Fail("unterminated quote", "a quote is not closed");
-        tokens.push_back(std::move(token));
-    }
+    if (Step refused = ReadTokens(control->source, tokens)) return Fail(*refused);
+    if (IsHelpRequest(tokens)) ShowUsage(templ, *control);
 
-    if (tokens.size() == 1 && tokens[0].kind == ItemKind::Unquoted &&
-        (tokens[0].text == "?" || tokens[0].text == "--help")) {
-        const std::string_view name = ProgramName();
-        std::printf("Usage: %.*s %.*s\n", static_cast<int>(name.size()), name.data(),
-                    static_cast<int>(templ.size()), templ.data());
-        if (control->extHelp != nullptr) std::printf("%s\n", control->extHelp);
-        std::fflush(stdout);
-        throw ProgramExit{0};
-    }
+    reading.values.resize(reading.items.size());
+    if (Step refused = reading.Take(tokens)) return Fail(*refused);
+    if (Step refused = reading.ShareListTail()) return Fail(*refused);
+    if (Step refused = reading.CheckRequired()) return Fail(*refused);
 
-    auto findKeyword = [&](std::string_view word) -> int {
-        for (size_t i = 0; i < items.size(); ++i) {
-            for (std::string_view name : items[i].names) {
-                if (SameKeyword(name, word)) return static_cast<int>(i);
-            }
-        }
-        return -1;
-    };
-
-    std::vector<ItemValue> values(items.size());
-    auto assign = [&](size_t index, std::string text) -> bool {
-        const TemplateItem& item = items[index];
-        ItemValue& value = values[index];
-        if (item.number) {
-            if (!ParseNumber(text, value.number)) return false;
-        } else if (item.multi) {
-            value.texts.push_back(std::move(text));
-        } else {
-            value.text = std::move(text);
-        }
-        value.given = true;
-        return true;
-    };
-
-    // A value that is not a number names its item and the text.
-    auto badNumber = [](const TemplateItem& item, std::string_view text) {
-        return Fail("bad number",
-                    std::string(item.names.front()) + " wants a number, not " + Quoted(text));
-    };
-
-    for (size_t t = 0; t < tokens.size(); ++t) {
-        Token& token = tokens[t];
-        int keyword = token.kind == ItemKind::Unquoted ? findKeyword(token.text) : -1;
-        bool inlineValue = false;
-        if (keyword < 0 && token.keyEnd != std::string::npos) {
-            keyword = findKeyword(std::string_view(token.text).substr(0, token.keyEnd));
-            inlineValue = keyword >= 0;
-        }
-
-        if (keyword >= 0) {
-            const TemplateItem& item = items[keyword];
-            // The keyword as the line wrote it.
-            const std::string written =
-                inlineValue ? token.text.substr(0, token.keyEnd) : token.text;
-            if (values[keyword].given && !item.multi)
-                return Fail("argument given twice", written + " is given twice");
-            if (item.flag || item.toggle) {
-                if (inlineValue) return Fail("switch takes no value", written + " takes no value");
-                values[keyword].given = true;
-                continue;
-            }
-            std::string text;
-            if (inlineValue) {
-                text = token.text.substr(token.keyEnd + 1);
-            } else {
-                if (t + 1 >= tokens.size())
-                    return Fail("keyword needs a value", written + " wants a value after it");
-                text = std::move(tokens[++t].text);
-            }
-            const std::string shown = text;
-            if (!assign(static_cast<size_t>(keyword), std::move(text)))
-                return badNumber(item, shown);
-            continue;
-        }
-
-        // Not a keyword: the first positional item still open takes it; a "/M" item
-        // stays open.
-        size_t target = items.size();
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i].Positional() && (!values[i].given || items[i].multi)) {
-                target = i;
-                break;
-            }
-        }
-        if (target == items.size()) {
-            const bool option = token.kind == ItemKind::Unquoted && token.text.starts_with('-');
-            return Fail("too many arguments",
-                        (option ? "unknown option " : "unexpected argument ") + Quoted(token.text));
-        }
-        const std::string shown = token.text;
-        if (!assign(target, std::move(token.text))) return badNumber(items[target], shown);
-    }
-
-    // Required positional items after a "/M" item take the last values of its list, so
-    // that "From/M/A,To/A" reads "a b c" as From a b and To c.
-    for (size_t m = 0; m < items.size(); ++m) {
-        if (!items[m].multi || !items[m].Positional()) continue;
-        std::vector<std::string>& list = values[m].texts;
-        for (size_t i = items.size(); i-- > m + 1;) {
-            const TemplateItem& item = items[i];
-            if (!item.required || !item.Positional() || values[i].given) continue;
-            if (list.size() <= (items[m].required ? 1u : 0u)) break;
-            std::string last = std::move(list.back());
-            list.pop_back();
-            const std::string shown = last;
-            if (!assign(i, std::move(last))) return badNumber(item, shown);
-        }
-        values[m].given = !list.empty();
-        break;
-    }
-
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].required && !values[i].given)
-            return Fail("required argument missing",
-                        std::string(items[i].names.front()) + " is required");
-    }
-
-    auto* storage = new Storage;
-    FreeArgs(control);
-    control->extraArgs = storage;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const TemplateItem& item = items[i];
-        ItemValue& value = values[i];
-        if (!value.given) continue;
-        if (item.flag) {
-            array[i] = 1;
-        } else if (item.toggle) {
-            array[i] = array[i] == 0 ? 1 : 0;
-        } else if (item.number) {
-            storage->numbers.push_back(value.number);
-            array[i] = reinterpret_cast<ArgSlot>(&storage->numbers.back());
-        } else if (item.multi) {
-            std::vector<const char*>& list = storage->lists.emplace_back();
-            for (std::string& text : value.texts) {
-                list.push_back(storage->strings.emplace_back(std::move(text)).c_str());
-            }
-            list.push_back(nullptr);
-            array[i] = reinterpret_cast<ArgSlot>(list.data());
-        } else {
-            array[i] = reinterpret_cast<ArgSlot>(storage->strings.emplace_back(value.text).c_str());
-        }
-    }
+    HandOut(reading, array, *control);
     return control;
 }
 

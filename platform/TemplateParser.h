@@ -93,4 +93,25 @@ std::string_view ArgsFaultDetail();
 // support makes).
 int32_t TemplateItemCount(std::string_view templ);
 
+// The one splitter of templates into items, for the parser and the argument support:
+// calls `action(item)` for each item until it returns FALSE. Runs of commas count as one
+// separator, an item's trailing blanks are dropped, and the first item that is then empty
+// ends the template.
+template <typename Action>
+void ForEachTemplateItem(std::string_view templ, Action action) {
+    size_t pos = 0;
+    while (pos < templ.size()) {
+        if (templ[pos] == ',') {
+            ++pos;
+            continue;
+        }
+        size_t end = templ.find(',', pos);
+        if (end == std::string_view::npos) end = templ.size();
+        std::string_view item = templ.substr(pos, end - pos);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (item.empty() || !action(item)) return;
+        pos = end;
+    }
+}
+
 } // namespace platform

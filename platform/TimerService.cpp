@@ -1,6 +1,7 @@
 #include "platform/TimerService.h"
 
 #include "platform/TaskSignals.h"
+#include "platform/TimeSpec.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -262,7 +263,8 @@ int8_t ReadEntropy(TimerRequest* request, void* buffer, uint32_t length, uint32_
 TimeVal ReadSystemTime() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    return {static_cast<uint32_t>(now.tv_sec), static_cast<uint32_t>(now.tv_nsec / 1000)};
+    const int64_t micros = MicrosFromTimespec(now);
+    return {static_cast<uint32_t>(micros / 1000000), static_cast<uint32_t>(micros % 1000000)};
 }
 
 uint64_t ReadEClock() {

@@ -80,7 +80,7 @@ bool ReadToLF(Pipe p, Store store) {
     Assertions::Assert(p != nullptr, "xReadPipeLine() called on InvalidPipe");
     if (!p->ReadMode) {
         Debugging::DebugPause("xReadPipeLine(): NOT ReadMode", 0);
-        Assertions::Assert(false, "xReadPipeLine() called on WriteMode pipe");
+        Assertions::Fail("xReadPipeLine() called on WriteMode pipe");
     }
     for (;;) {
         if (Break::TstBreak()) {
@@ -187,7 +187,7 @@ bool ReadPipe(Pipe p, char& byte) {
     Assertions::Assert(p != nullptr, "ReadPipe called on InvalidPipe");
     if (!p->ReadMode) {
         Debugging::DebugPause("NOT ReadMode", 0);
-        Assertions::Assert(false, "ReadPipe called on WriteMode pipe");
+        Assertions::Fail("ReadPipe called on WriteMode pipe");
     }
     bool ended = false;
     for (;;) {

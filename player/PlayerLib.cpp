@@ -70,8 +70,7 @@ Color ReadColor() {
     if (t == "0") return Color::Red;
     if (t == "1") return Color::Blue;
     if (t == "2") return Color::Neutral;
-    Assertions::Assert(false, "color?");
-    return Color::Neutral;
+    Assertions::Fail("color?");
 }
 
 std::string Cut(std::string text, size_t size) {

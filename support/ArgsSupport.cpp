@@ -78,22 +78,12 @@ void DisposeParamEntry(ParamEntry& entry) {
 }
 
 void ScanTemplate(std::string_view templ, int32_t index, ScanState& state, ScanAction action) {
-    size_t pos = 0;
     int32_t number = 0;
-    while (pos < templ.size()) {
-        if (templ[pos] == ',') {
-            ++pos;
-            continue;
-        }
-        size_t end = templ.find(',', pos);
-        if (end == std::string_view::npos) end = templ.size();
-        std::string_view item = templ.substr(pos, end - pos);
-        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
-        if (item.empty()) return;
-        if ((index == -1 || index == number) && !action(item, state)) return;
+    platform::ForEachTemplateItem(templ, [&](std::string_view item) {
+        const bool wanted = index == -1 || index == number;
         ++number;
-        pos = end;
-    }
+        return !wanted || action(item, state);
+    });
 }
 
 bool DoCountScan(std::string_view, ScanState& state) {

@@ -35,7 +35,7 @@ bool IsMainTask() {
     return std::this_thread::get_id() == mainTask;
 }
 
-void Failed(std::string_view message) {
+void Fail(std::string_view message) {
     if (IsMainTask()) {
         WriteTrace("", message);
         DebugIO::DebugIOMsg("Assertion " + std::string(platform::ProgramName()), message, "Ok");

@@ -15,17 +15,18 @@ class AssertException : public std::runtime_error {
 void Init();
 void Term();
 
-// Nothing if `condition` holds. Otherwise, on the main thread: the line
+// Ends a path that cannot go on. On the main thread: the line
 // "Assertion <program>: <message>" on the error output, so that an unattended run leaves
 // a trace, the requester "Assertion <program>" with `message` and "Ok", then
 // AssertException. On any other thread: the line "*Assertion <program>: <message>", the
 // requester "*Assert FAILED", then the thread parks for good (a break does not release
 // it), so that it cannot go on with a broken assumption.
-[[noreturn]] void Failed(std::string_view message);
-// Inline, so that the holding case costs a test and no call (readers assert every number).
+[[noreturn]] void Fail(std::string_view message);
+// Nothing if `condition` holds, otherwise Fail(message). Inline, so that the holding case
+// costs a test and no call (readers assert every number).
 inline void Assert(bool condition, std::string_view message) {
     if (!condition) [[unlikely]]
-        Failed(message);
+        Fail(message);
 }
 
 // Like Assert, but carries on after the requester ("Assert FAILED").

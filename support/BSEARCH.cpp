@@ -34,7 +34,7 @@ bool Search(uint32_t n, Order order, uint32_t& index) {
 // Every search checks its count; the message is built only when the check fails.
 void CheckCount(bool fits, const char* op) {
     if (!fits) [[unlikely]]
-        Assertions::Failed(std::string("BSEARCH: n exceeds the array in ") + op);
+        Assertions::Fail(std::string("BSEARCH: n exceeds the array in ") + op);
 }
 
 template <typename T>

@@ -183,7 +183,7 @@ void DebugPause(std::string_view message, int64_t n) {
     if (title.size() > MaxPauseTitle) title.resize(MaxPauseTitle);
     switch (DebugIO::DebugIOMsg(title, Escaped(message), "Cont|Halt|Off")) {
     case 1: return;
-    case 2: Assertions::Assert(false, "Ending"); return;
+    case 2: Assertions::Fail("Ending");
     default: DebugOff(); return;
     }
 }

@@ -46,7 +46,7 @@ void ReleaseContext(ListContext* context) {
 
 // The checks run on every operation; their messages are built only when they fail.
 [[noreturn]] void Fail(const char* what, const char* op) {
-    Assertions::Failed(std::string("ListV2Processor: ") + what + " in " + op);
+    Assertions::Fail(std::string("ListV2Processor: ") + what + " in " + op);
 }
 
 // A null handle or one whose list was destroyed cannot be used; say so instead of
@@ -289,7 +289,7 @@ ListFatalErrorProc ListFatalErrorAction() {
 }
 
 void DoHALT() {
-    Assertions::Assert(false, "ListV2Processor: DoHALT");
+    Assertions::Fail("ListV2Processor: DoHALT");
 }
 
 } // namespace ListV2Processor

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace ListV2Processor {
 
@@ -83,6 +84,48 @@ void ListUpdate(ListHandle handle, ListItem item, ListItem& oldItem);
 void ListDeletion(ListHandle handle, const void* key);
 
 bool ListOpDone(ListHandle handle);
+
+// The items of a list from first to last, each as a T (a pointer type), for
+// `for (Font* f : ListItems<Font*>(handle))`. The walk follows the links only: it works in
+// either mode and leaves the cursor, the mode and ListOpDone as they were. A null handle
+// has no items. The list must not change during the walk.
+template <typename T = ListItem>
+class ListItems {
+  public:
+    class Iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = T;
+
+        Iterator() = default;
+        explicit Iterator(const ListRec* rec) : rec_(rec) {}
+        T operator*() const { return static_cast<T>(rec_->item); }
+        Iterator& operator++() {
+            rec_ = rec_->next;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            rec_ = rec_->next;
+            return before;
+        }
+        bool operator==(const Iterator&) const = default;
+
+      private:
+        const ListRec* rec_ = nullptr;
+    };
+
+    explicit ListItems(ListHandle handle)
+        : first_(handle == nullptr ? nullptr : handle->head->next) {}
+    Iterator begin() const { return Iterator(first_); }
+    Iterator end() const { return Iterator(nullptr); }
+
+  private:
+    const ListRec* first_;
+};
 
 void ListFatalErrorActionSet(ListFatalErrorProc action);
 // Sets the action back to DoHALT.

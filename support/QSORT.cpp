@@ -94,9 +94,9 @@ template <typename T, typename Compare>
 void SortValues(std::span<T> array, uint32_t n, Compare compare, const char* op) {
     // The messages are built only when a check fails.
     if (n > array.size()) [[unlikely]]
-        Assertions::Failed(std::string("QSORT: n exceeds the array in ") + op);
+        Assertions::Fail(std::string("QSORT: n exceeds the array in ") + op);
     if (compare == nullptr && n >= 2) [[unlikely]]
-        Assertions::Failed(std::string("QSORT: no compare procedure in ") + op);
+        Assertions::Fail(std::string("QSORT: no compare procedure in ") + op);
     ValueSorter<T, Compare> sorter(array.data(), compare);
     if (n > SmallRange) sorter.Quick(0, int64_t{n} - 1);
     sorter.Isort(n);

@@ -21,7 +21,7 @@ std::string Seconds(float ms) {
 
 // A port of its own over the same bitmap, so the caller's pens, mode and font stay.
 platform::RasterPort Fresh(const platform::RasterPort& port) {
-    platform::RasterPort own = port;
+    platform::RasterPort own(port.GetBitMap());
     own.SetFont(nullptr);
     own.SetSoftStyle(0, ~0u);
     own.SetAfPt({});

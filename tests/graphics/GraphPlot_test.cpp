@@ -330,6 +330,39 @@ TEST_F(GraphPlotTest, TheTemporaryRasterGrowsButNeverShrinks) {
     EXPECT_EQ(rp.GetAreaInfo(), info);
 }
 
+// Screens and plots made and deleted again and again, with filled ellipses on a plain
+// screen's window and on every buffer of a buffered one, leave no area-fill work behind;
+// nor does a raster port that ends without being released.
+TEST_F(GraphPlotTest, DeletedScreensAndPortsLeaveNoFillWork) {
+    const int32_t before = LiveFillWorkCount();
+    const ScreenSpec spec{0, 0, 39, 29, {}};
+    for (int round = 0; round < 40; ++round) {
+        Obj::Object plain = ScreenNew(0, &spec);
+        Obj::Object buffered = DrawingScreen(0, 0, 39, 29);
+        Obj::Object onPlain = GraphPlotNew(plain, 0, 0, 40, 30);
+        Obj::Object onBuffers = GraphPlotNew(buffered, 0, 0, 40, 30);
+        GraphPlotOps::Ellipse(onPlain, true, 20, 15, 6, 4);
+        for (int32_t n = 0; n < 2; ++n) {
+            BufferedScreenOps::SetActive(buffered, n);
+            GraphPlotOps::Ellipse(onBuffers, true, 20, 15, 6, 4);
+        }
+        ASSERT_EQ(LiveFillWorkCount(), before + 3) << "round " << round;
+        GraphPlotDelete(onPlain);
+        GraphPlotDelete(onBuffers);
+        ScreenDelete(plain);
+        BufferedScreenDelete(buffered);
+        ASSERT_EQ(LiveFillWorkCount(), before) << "round " << round;
+    }
+    {
+        platform::Bitmap bitmap(16, 16);
+        platform::RasterPort port(&bitmap);
+        CheckAreaInfo(port);
+        CheckTmpRas(port, 16, 16);
+        EXPECT_EQ(LiveFillWorkCount(), before + 1);
+    }
+    EXPECT_EQ(LiveFillWorkCount(), before);
+}
+
 TEST_F(GraphPlotTest, MarksUseTheShapesOfTheirType) {
     MakeScreen(101, 101);
     plot = GraphPlotNew(screen, 0, 0, 100, 100);

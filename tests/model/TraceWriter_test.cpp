@@ -257,8 +257,7 @@ int RecordThenFail() {
     Snapshot s;
     s.time = 80.0f;
     TraceFileIO::PutNextState(s.time, s.pucks, s.bumpers, s.sleds);
-    Assertions::Assert(false, "engine gave up");
-    return 0;
+    Assertions::Fail("engine gave up");
 }
 
 TEST_F(TraceWriter, TerminationWritesAPendingRecording) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -346,6 +347,27 @@ TEST(ReadArgs, ItemCountAgreesWithTheTemplate) {
     const std::pair<const char*, int32_t> cases[] = {
         {"", 0}, {",,,", 0}, {"A,,B", 2}, {"A, ,B", 1}, {" ,A", 0}, {",A,", 1}, {"A  ,B", 2}};
     for (auto [templ, count] : cases) EXPECT_EQ(platform::TemplateItemCount(templ), count) << templ;
+}
+
+TEST(ReadArgs, TheSplitterGivesTrimmedItemsAndStopsWhenAsked) {
+    const struct {
+        const char* templ;
+        size_t stopAfter; // The action returns FALSE for this item (1 is the first).
+        std::vector<std::string_view> items;
+    } cases[] = {
+        {"A/K,,B=b/S  ,C", 0, {"A/K", "B=b/S", "C"}},
+        {"A/K,,B=b/S  ,C", 2, {"A/K", "B=b/S"}},
+        {"A,  ,B", 0, {"A"}},
+        {",,,", 0, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> seen;
+        platform::ForEachTemplateItem(c.templ, [&](std::string_view item) {
+            seen.push_back(item);
+            return seen.size() != c.stopAfter;
+        });
+        EXPECT_EQ(seen, c.items) << c.templ << " stopping after " << c.stopAfter;
+    }
 }
 
 class Help : public testing::Test {

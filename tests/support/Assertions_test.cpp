@@ -30,6 +30,22 @@ TEST_F(AssertionsTest, MainThreadShowsTheRequesterAndThrows) {
         "Assertion Idlebot: OpenATimer FAIL\n[Assertion Idlebot] OpenATimer FAIL [Ok] -> Ok\n");
 }
 
+// A choice without an answer for every input: it compiles warning-free only because
+// Fail does not come back.
+int PenOf(int colour) {
+    if (colour == 0) return 1;
+    Assertions::Fail("no pen for the colour");
+}
+
+TEST_F(AssertionsTest, FailShowsTheAssertionRequesterAndThrows) {
+    EXPECT_EQ(PenOf(0), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(PenOf(3), Assertions::AssertException);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Assertion Idlebot: no pen for the colour\n"
+              "[Assertion Idlebot] no pen for the colour [Ok] -> Ok\n");
+}
+
 TEST_F(AssertionsTest, WarningsCarryOn) {
     testing::internal::CaptureStderr();
     EXPECT_NO_THROW(Assertions::AssertWarn(false, "odd"));

@@ -277,6 +277,39 @@ TEST_F(ListTest, CursorRules) {
     EXPECT_EQ(item, &v[1]);
 }
 
+// The values ListItems walks, in its order.
+V Walked(ListHandle handle) {
+    V seen;
+    for (const int* item : ListItems<const int*>(handle)) seen.push_back(*item);
+    return seen;
+}
+
+TEST_F(ListTest, ItemsWalkInOrderAndLeaveCursorModeAndOutcome) {
+    EXPECT_EQ(Walked(list), V{});
+    Add({&v[3], &v[1], &v[4], &v[2]});
+    int again = 1;
+    ListAddition(list, &again); // A duplicate, refused: opDone is FALSE.
+    ASSERT_FALSE(ListOpDone(list));
+    // In write mode: a walk needs no read mode, does not switch to it and keeps opDone.
+    EXPECT_EQ(Walked(list), (V{1, 2, 3, 4}));
+    EXPECT_FALSE(ListOpDone(list));
+    ListAddition(list, &v[0]);
+    EXPECT_TRUE(ListOpDone(list));
+
+    // In read mode the cursor stays where it was.
+    ListSetReadMode(list);
+    ListItem item = nullptr;
+    ListRead(list, item);
+    ListRead(list, item);
+    EXPECT_EQ(Walked(list), (V{0, 1, 2, 3, 4}));
+    ListRead(list, item);
+    EXPECT_EQ(item, &v[2]);
+}
+
+TEST(ListV2Processor, ItemsOfANullListAreNone) {
+    EXPECT_EQ(Walked(NilList()), V{});
+}
+
 TEST(ListV2Processor, IdentityCompareKeepsInsertionOrderAndFindsByIdentity) {
     int a = 5, b = 5, c = 1;
     ListHandle list = NilList();
