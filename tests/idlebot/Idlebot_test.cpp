@@ -7,6 +7,7 @@
 #include "support/Break.h"
 #include "support/Lifecycle.h"
 #include "support/ProgramArgs.h"
+#include "support/Str0.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -111,7 +112,9 @@ TEST_F(IdlebotTest, NamesAreMeasuredWithoutTheirPrefix) {
             testing::internal::CaptureStderr();
             const int status = Args({keyword, c.given});
             const std::string err = testing::internal::GetCapturedStderr();
-            const std::string stored = state ? Idlebot::StatePipeName : Idlebot::CmdPipeName;
+            // A name that fills the field has no terminator: read it within the field.
+            const std::string stored(
+                Str0::StrView(state ? Idlebot::StatePipeName : Idlebot::CmdPipeName));
             if (c.fits) {
                 EXPECT_EQ(status, 0) << keyword << " " << c.given << ": " << err;
                 EXPECT_EQ(stored, c.given) << keyword;
