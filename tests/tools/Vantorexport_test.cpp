@@ -370,6 +370,8 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
         while (TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds))
             snapshots.push_back(s);
         TraceFileIO::CloseInFile();
+        // One game screen at a time: a test may ask for several sets of frames.
+        VantorGraphics::Term();
         VantorGraphics::InitGameScreen();
         const SimpleGraphics::ScreenPriv* priv = SimpleGraphics::ScreenPrivate(
             Obj::oo(VantorGraphics::GameScreen(), SimpleGraphics::ScreenClass()));

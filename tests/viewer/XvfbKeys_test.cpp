@@ -270,10 +270,16 @@ class XvfbKeysTest : public ::testing::Test {
         std::ofstream(trace) << text;
         const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
         log_ = dir_ / "frames";
+        const fs::path suppressions = dir_ / "lsan.supp";
+        // The X and SDL libraries keep some allocations for the life of the program.
+        std::ofstream(suppressions) << "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\n";
         viewer_ = fork();
         if (viewer_ == 0) {
             setenv("DISPLAY", display_.c_str(), 1);
             unsetenv("WAYLAND_DISPLAY");
+            // Quietly: a test compares the error output exactly.
+            setenv("LSAN_OPTIONS",
+                   ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
             setenv("VANTOR_ANSWERS", "Cont", 1); // "Fin" answers itself.
             setenv("VANTOR_FRAME_LOG", log_.c_str(), 1);
             std::freopen("/dev/null", "r", stdin);
