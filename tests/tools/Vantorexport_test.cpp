@@ -421,6 +421,23 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
         return names;
     }
 
+    // A single PNG chosen by `option` with each case's value is the viewer's frame of
+    // that case.
+    struct Chosen {
+        const char* value;
+        size_t frame;
+    };
+    void ExpectChosenFrames(const std::vector<Image>& viewer, const std::string& option,
+                            std::initializer_list<Chosen> cases) {
+        std::string err;
+        for (const Chosen& c : cases) {
+            const std::string out = dir + "chosen.png";
+            ASSERT_EQ(Run(Tiny + " " + out + " " + option + " " + c.value, err), 0) << err;
+            EXPECT_EQ(Differences(ReadPng(out).image, viewer[c.frame]), 0)
+                << option << " " << c.value;
+        }
+    }
+
     std::string dir;
 };
 
@@ -452,35 +469,16 @@ TEST_F(VantorexportProgram, EveryExportedFrameIsTheViewersFrame) {
 }
 
 TEST_F(VantorexportProgram, AtChoosesTheSnapshotAtOrBeforeTheTime) {
-    const std::vector<Image> viewer = ViewerFrames(Tiny);
-    struct Case {
-        const char* at;
-        size_t frame;
-    };
-    const Case cases[] = {{"0.4999", 0}, {"0.5", 1}, {"0.5001", 1}, {"1.9", 3}, {"60", 4}};
-    std::string err;
-    for (const Case& c : cases) {
-        const std::string out = dir + "at.png";
-        ASSERT_EQ(Run(Tiny + " " + out + " -At " + c.at, err), 0) << err;
-        EXPECT_EQ(Differences(ReadPng(out).image, viewer[c.frame]), 0) << "-At " << c.at;
-    }
+    ExpectChosenFrames(ViewerFrames(Tiny), "-At",
+                       {{"0.4999", 0}, {"0.5", 1}, {"0.5001", 1}, {"1.9", 3}, {"60", 4}});
 }
 
 // tiny.trace's events (tracechart -Events): 1-3 at snapshot 1 (0.5 s), 4-5 at 2, 6-7 at
 // 3, 8-10 at 4.
 TEST_F(VantorexportProgram, EventChoosesTheEventsSnapshotOrTheTimeAroundIt) {
     const std::vector<Image> viewer = ViewerFrames(Tiny);
-    struct Case {
-        const char* event;
-        size_t frame;
-    };
-    const Case cases[] = {{"1", 1}, {"3", 1}, {"4", 2}, {"7", 3}, {"10", 4}};
+    ExpectChosenFrames(viewer, "-Event", {{"1", 1}, {"3", 1}, {"4", 2}, {"7", 3}, {"10", 4}});
     std::string err;
-    for (const Case& c : cases) {
-        const std::string out = dir + "event.png";
-        ASSERT_EQ(Run(Tiny + " " + out + " -Event " + c.event, err), 0) << err;
-        EXPECT_EQ(Differences(ReadPng(out).image, viewer[c.frame]), 0) << "-Event " << c.event;
-    }
     EXPECT_EQ(Run(Tiny + " " + dir + "none.png -Event 11", err), 1);
     EXPECT_NE(err.find("-Event 11 is past the end"), std::string::npos) << err;
     EXPECT_NE(err.find("has 10 events"), std::string::npos) << err;
@@ -488,7 +486,7 @@ TEST_F(VantorexportProgram, EventChoosesTheEventsSnapshotOrTheTimeAroundIt) {
     // Half a second around event 4 (1.0 s): snapshots 1 to 3.
     ASSERT_EQ(Run(Tiny + " " + dir + "around%03d.png -Event 4 -Around 0.5", err), 0) << err;
     EXPECT_EQ(Listing(), (std::vector<std::string>{"around001.png", "around002.png",
-                                                   "around003.png", "event.png"}));
+                                                   "around003.png", "chosen.png"}));
     for (long i = 1; i <= 3; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "around%03ld.png", i);
