@@ -1,6 +1,7 @@
-// Speed and memory of vantorexport on a generated match of 3600 snapshots (two minutes and
-// 24 seconds at 40 ms) whose two sleds drag full trails of 175 points, written to a
-// temporary trace of about 21 MB, beside the renderer alone in the same run.
+// Speed and memory of vantorexport on the generated match of 3600 snapshots (two minutes
+// and 24 seconds at 40 ms, bench/GeneratedMatch.h) whose two sleds drag full trails of 175
+// points, written to a temporary trace of about 21 MB, beside the renderer alone in the
+// same run (the viewer's drawing modules, started in the viewer's order).
 //
 // Render:      SwapDrawingBuffers and DrawSnapshot over the match in memory, as bench_render
 //              draws (the least any export of a frame costs).
@@ -18,19 +19,11 @@
 // that binary (named "Baseline..."), interleaved in the same run, for before/after figures
 // on a shared machine. MP4 runs only when ffmpeg is installed.
 
-#include "graphics/FontSupport.h"
-#include "graphics/IntuiSupport.h"
-#include "graphics/Obj.h"
-#include "graphics/SimpleGraphics.h"
-#include "graphics/SimpleScreens.h"
+#include "bench/GeneratedMatch.h"
 #include "model/TraceFileIO.h"
 #include "model/VantorSpecs.h"
 #include "platform/ProgramPipe.h"
-#include "support/Assertions.h"
-#include "support/Debugging.h"
 #include "support/DynStr0.h"
-#include "support/DynStr3Policies.h"
-#include "support/ListV2Processor.h"
 #include "tools/vantorexport/FieldCamera.h"
 #include "viewer/VantorGraphics.h"
 
@@ -60,51 +53,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace VantorSpecs;
 
-constexpr int Snapshots = 3600;
+using GeneratedMatch::Snapshots;
+using GeneratedMatch::StepMs;
 constexpr int ShortSnapshots = 100;
-constexpr float StepMs = 40.0f;
 constexpr double PngSeconds = 20.0;
-
-float Wrap(float v) {
-    const float w = std::fmod(v, FieldSize);
-    return w < 0 ? w + FieldSize : w;
-}
-
-// Sled i's place at step s: a steady drift with a wobble, wrapping at the edges (the
-// match of bench_render).
-Point SledAt(int i, int s) {
-    const float t = static_cast<float>(s);
-    if (i == 0) return {Wrap(100 + 2.5f * t + 40 * std::sin(t / 25)), Wrap(300 + 1.5f * t)};
-    return {Wrap(700 - 1.8f * t), Wrap(500 + 2.2f * t + 50 * std::cos(t / 30))};
-}
-
-Snapshot SnapshotAt(int s) {
-    Snapshot snap;
-    snap.time = StepMs * static_cast<float>(s);
-    for (int p = 0; p < NumPucks; ++p) {
-        const float phase = static_cast<float>(p) * 0.7f + static_cast<float>(s) / 60;
-        snap.pucks[static_cast<size_t>(p)] = {
-            {Wrap(40 + 65 * static_cast<float>(p % 12) + 20 * std::sin(phase)),
-             Wrap(40 + 75 * static_cast<float>(p / 12) + 20 * std::cos(phase))},
-            static_cast<Color>((p + s / 90) % 3)};
-    }
-    const Point bumperPlaces[NumBumpers] = {{200, 200}, {600, 200}, {200, 600}, {600, 600}};
-    for (int b = 0; b < NumBumpers; ++b)
-        snap.bumpers[static_cast<size_t>(b)] = {bumperPlaces[b], static_cast<Color>(b % 2)};
-    for (int i = 0; i < NumSleds; ++i) {
-        Sled& sled = snap.sleds[static_cast<size_t>(i)];
-        sled.pos = SledAt(i, s);
-        const Point before = SledAt(i, s - 1);
-        sled.dir = std::atan2(sled.pos.y - before.y, sled.pos.x - before.x);
-        sled.color = static_cast<Color>(i);
-        sled.trailNumPoints = TrailSize;
-        sled.trailHeadPos = s % TrailSize;
-        for (int k = 0; k < TrailSize; ++k)
-            sled.trail[static_cast<size_t>((s - k + 10 * TrailSize) % TrailSize)] =
-                SledAt(i, s - k);
-    }
-    return snap;
-}
 
 std::vector<Snapshot> match;
 std::string folder; // temporary, removed at the end
@@ -258,37 +210,6 @@ void RegisterExports() {
     }
 }
 
-// The modules in the viewer's start-up order, with the game window kept off-screen.
-void StartModules() {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    Assertions::Init();
-    ListV2Processor::Init();
-    DynStr3Policies::Init();
-    Debugging::Init();
-    Obj::Init();
-    IntuiSupport::Init();
-    FontSupport::Init();
-    SimpleScreens::Init();
-    SimpleGraphics::Init();
-    VantorGraphics::Init();
-    TraceFileIO::Init();
-    FieldCamera::Start();
-}
-
-void EndModules() {
-    TraceFileIO::Term();
-    VantorGraphics::Term();
-    SimpleGraphics::Term();
-    SimpleScreens::Term();
-    FontSupport::Term();
-    IntuiSupport::Term();
-    Obj::Term();
-    Debugging::Term();
-    ListV2Processor::Term();
-    Assertions::Term();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -297,8 +218,9 @@ int main(int argc, char** argv) {
     program = std::string(VANTOR_BIN_DIR) + "/vantorexport";
     if (const char* other = std::getenv("VANTOR_EXPORT_BASELINE")) baseline = other;
     ffmpeg = platform::FindProgram("ffmpeg");
-    StartModules();
-    for (int s = 0; s < Snapshots; ++s) match.push_back(SnapshotAt(s));
+    const GeneratedMatch::OffScreenDrawing drawing;
+    FieldCamera::Start();
+    for (int s = 0; s < Snapshots; ++s) match.push_back(GeneratedMatch::SnapshotAt(s));
     folder =
         (fs::temp_directory_path() / ("vantor-bench-export-" + std::to_string(getpid()))).string();
     fs::create_directories(folder);
@@ -314,7 +236,6 @@ int main(int argc, char** argv) {
     RegisterExports();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    EndModules();
     fs::remove_all(folder);
     return 0;
 }

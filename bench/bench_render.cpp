@@ -1,6 +1,7 @@
-// Speed of the replay's frames, drawn headless as the viewer draws them: the frames of a
-// generated 3600-snapshot match (two minutes and 24 seconds at 40 ms) whose sleds drag
-// full trails of 175 points, beside clearing the field alone.
+// Speed of the replay's frames, drawn headless as the viewer draws them, by the viewer's
+// drawing modules started in the viewer's order: the frames of the generated
+// 3600-snapshot match (two minutes and 24 seconds at 40 ms, bench/GeneratedMatch.h) whose
+// sleds drag full trails of 175 points, beside clearing the field alone.
 //
 // Frame: SwapDrawingBuffers, DrawBumpers, DrawPucks, DrawSleds, ShowNextFrame (the whole
 //        frame; the show waits for the next refresh tick, 60 per second without a display).
@@ -10,23 +11,13 @@
 // runs) are set side by side, in wall-clock and in CPU time, as ratios to Clear; on a
 // loaded machine the CPU times are the steadier measure of the drawing work.
 
-#include "graphics/FontSupport.h"
-#include "graphics/IntuiSupport.h"
-#include "graphics/Obj.h"
-#include "graphics/SimpleGraphics.h"
-#include "graphics/SimpleScreens.h"
+#include "bench/GeneratedMatch.h"
 #include "model/VantorSpecs.h"
-#include "support/Assertions.h"
-#include "support/Debugging.h"
-#include "support/DynStr3Policies.h"
-#include "support/ListV2Processor.h"
 #include "viewer/VantorGraphics.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,51 +26,12 @@ namespace {
 
 using namespace VantorSpecs;
 
-constexpr int Snapshots = 3600;
-constexpr float StepMs = 40.0f;
-
-float Wrap(float v) {
-    const float w = std::fmod(v, FieldSize);
-    return w < 0 ? w + FieldSize : w;
-}
-
-// Sled i's place at step s: a steady drift with a wobble, wrapping at the edges, so that
-// its trail crosses the seams now and then.
-Point SledAt(int i, int s) {
-    const float t = static_cast<float>(s);
-    if (i == 0) return {Wrap(100 + 2.5f * t + 40 * std::sin(t / 25)), Wrap(300 + 1.5f * t)};
-    return {Wrap(700 - 1.8f * t), Wrap(500 + 2.2f * t + 50 * std::cos(t / 30))};
-}
-
-// The generated match. Every snapshot's trails hold 175 points, the newest at the head.
+// The generated match, snapshot by snapshot.
 std::vector<Snapshot> Match() {
-    std::vector<Snapshot> match(Snapshots);
-    for (int s = 0; s < Snapshots; ++s) {
-        Snapshot& snap = match[static_cast<size_t>(s)];
-        snap.time = StepMs * static_cast<float>(s);
-        for (int p = 0; p < NumPucks; ++p) {
-            const float phase = static_cast<float>(p) * 0.7f + static_cast<float>(s) / 60;
-            snap.pucks[static_cast<size_t>(p)] = {
-                {Wrap(40 + 65 * static_cast<float>(p % 12) + 20 * std::sin(phase)),
-                 Wrap(40 + 75 * static_cast<float>(p / 12) + 20 * std::cos(phase))},
-                static_cast<Color>((p + s / 90) % 3)};
-        }
-        const Point bumperPlaces[NumBumpers] = {{200, 200}, {600, 200}, {200, 600}, {600, 600}};
-        for (int b = 0; b < NumBumpers; ++b)
-            snap.bumpers[static_cast<size_t>(b)] = {bumperPlaces[b], static_cast<Color>(b % 2)};
-        for (int i = 0; i < NumSleds; ++i) {
-            Sled& sled = snap.sleds[static_cast<size_t>(i)];
-            sled.pos = SledAt(i, s);
-            const Point before = SledAt(i, s - 1);
-            sled.dir = std::atan2(sled.pos.y - before.y, sled.pos.x - before.x);
-            sled.color = static_cast<Color>(i);
-            sled.trailNumPoints = TrailSize;
-            sled.trailHeadPos = s % TrailSize;
-            for (int k = 0; k < TrailSize; ++k)
-                sled.trail[static_cast<size_t>((s - k + 10 * TrailSize) % TrailSize)] =
-                    SledAt(i, s - k);
-        }
-    }
+    std::vector<Snapshot> match;
+    match.reserve(GeneratedMatch::Snapshots);
+    for (int s = 0; s < GeneratedMatch::Snapshots; ++s)
+        match.push_back(GeneratedMatch::SnapshotAt(s));
     return match;
 }
 
@@ -142,45 +94,18 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, Times> median;
 };
 
-// The modules in the viewer's start-up order, with the game window kept off-screen.
-void StartModules() {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    Assertions::Init();
-    ListV2Processor::Init();
-    DynStr3Policies::Init();
-    Debugging::Init();
-    Obj::Init();
-    IntuiSupport::Init();
-    FontSupport::Init();
-    SimpleScreens::Init();
-    SimpleGraphics::Init();
-    VantorGraphics::Init();
-    VantorGraphics::InitGameScreen();
-}
-
-void EndModules() {
-    VantorGraphics::Term();
-    SimpleGraphics::Term();
-    SimpleScreens::Term();
-    FontSupport::Term();
-    IntuiSupport::Term();
-    Obj::Term();
-    Debugging::Term();
-    ListV2Processor::Term();
-    Assertions::Term();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    StartModules();
-    TheMatch(); // Generated before any timing.
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    EndModules();
+    {
+        const GeneratedMatch::OffScreenDrawing drawing;
+        VantorGraphics::InitGameScreen();
+        TheMatch(); // Generated before any timing.
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+    }
     const auto clear = reporter.median.find("Clear");
     if (clear != reporter.median.end() && clear->second.real > 0 && clear->second.cpu > 0) {
         std::printf("%-6s %12s %10s %8s %12s %10s %8s\n", "", "wall us", "frames/s", "ratio",

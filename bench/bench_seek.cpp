@@ -1,6 +1,7 @@
 // Cost of moving about a long trace the way the viewer's keys do, through the snapshot
-// index: a generated 3600-snapshot match (2 minutes 24 seconds at 40 ms) whose sleds drag
-// full trails of 175 points, written to a scratch file by the trace writer (about 21 MB).
+// index: the generated 3600-snapshot match (2 minutes 24 seconds at 40 ms,
+// bench/GeneratedMatch.h) whose sleds drag full trails of 175 points, written to a scratch
+// file by the trace writer (about 21 MB).
 //
 // Forward:        the next snapshot, read by streaming (what playing costs per snapshot).
 // BackStep:       the snapshot before, read from its offset.
@@ -11,18 +12,10 @@
 // Each move is timed on its own; the counters give the median and the 99th percentile in
 // microseconds (a frame at 60 Hz is 16667 us).
 
-#include "graphics/FontSupport.h"
-#include "graphics/IntuiSupport.h"
-#include "graphics/Obj.h"
-#include "graphics/SimpleGraphics.h"
-#include "graphics/SimpleScreens.h"
+#include "bench/GeneratedMatch.h"
 #include "model/TraceFileIO.h"
 #include "model/VantorSpecs.h"
-#include "support/Assertions.h"
-#include "support/Debugging.h"
 #include "support/DynStr.h"
-#include "support/DynStr3Policies.h"
-#include "support/ListV2Processor.h"
 #include "viewer/SnapshotIndex.h"
 #include "viewer/VantorGraphics.h"
 
@@ -30,7 +23,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,22 +36,10 @@ namespace {
 using namespace VantorSpecs;
 using Clock = std::chrono::steady_clock;
 
-constexpr int Snapshots = 3600;
-constexpr float StepMs = 40.0f;
+using GeneratedMatch::Snapshots;
 
 std::string tracePath;
 SnapshotIndex::Cursor cursor;
-
-float Wrap(float v) {
-    const float w = std::fmod(v, FieldSize);
-    return w < 0 ? w + FieldSize : w;
-}
-
-Point SledAt(int i, int s) {
-    const float t = static_cast<float>(s);
-    if (i == 0) return {Wrap(100 + 2.5f * t + 40 * std::sin(t / 25)), Wrap(300 + 1.5f * t)};
-    return {Wrap(700 - 1.8f * t), Wrap(500 + 2.2f * t + 50 * std::cos(t / 30))};
-}
 
 // Writes the match through the trace writer, as an engine would.
 void WriteMatch() {
@@ -69,32 +49,9 @@ void WriteMatch() {
     DynStr name;
     dStrInC(tracePath, name);
     TraceFileIO::OpenOutFile(name);
-    Snapshot snap;
     for (int s = 0; s < Snapshots; ++s) {
-        for (int p = 0; p < NumPucks; ++p) {
-            const float phase = static_cast<float>(p) * 0.7f + static_cast<float>(s) / 60;
-            snap.pucks[static_cast<size_t>(p)] = {
-                {Wrap(40 + 65 * static_cast<float>(p % 12) + 20 * std::sin(phase)),
-                 Wrap(40 + 75 * static_cast<float>(p / 12) + 20 * std::cos(phase))},
-                static_cast<Color>((p + s / 90) % 3)};
-        }
-        const Point places[NumBumpers] = {{200, 200}, {600, 200}, {200, 600}, {600, 600}};
-        for (int b = 0; b < NumBumpers; ++b)
-            snap.bumpers[static_cast<size_t>(b)] = {places[b], static_cast<Color>(b % 2)};
-        for (int i = 0; i < NumSleds; ++i) {
-            Sled& sled = snap.sleds[static_cast<size_t>(i)];
-            sled.pos = SledAt(i, s);
-            const Point before = SledAt(i, s - 1);
-            sled.dir = std::atan2(sled.pos.y - before.y, sled.pos.x - before.x);
-            sled.color = static_cast<Color>(i);
-            sled.trailNumPoints = TrailSize;
-            sled.trailHeadPos = s % TrailSize;
-            for (int k = 0; k < TrailSize; ++k)
-                sled.trail[static_cast<size_t>((s - k + 10 * TrailSize) % TrailSize)] =
-                    SledAt(i, s - k);
-        }
-        TraceFileIO::PutNextState(StepMs * static_cast<float>(s), snap.pucks, snap.bumpers,
-                                  snap.sleds);
+        const Snapshot snap = GeneratedMatch::SnapshotAt(s);
+        TraceFileIO::PutNextState(snap.time, snap.pucks, snap.bumpers, snap.sleds);
     }
     TraceFileIO::CloseOutFile();
 }
@@ -199,48 +156,20 @@ void EndFromStart(benchmark::State& state) {
 }
 BENCHMARK(EndFromStart)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-void StartModules() {
-    unsetenv("DISPLAY");
-    unsetenv("WAYLAND_DISPLAY");
-    Assertions::Init();
-    ListV2Processor::Init();
-    DynStr3Policies::Init();
-    Debugging::Init();
-    Obj::Init();
-    IntuiSupport::Init();
-    FontSupport::Init();
-    SimpleScreens::Init();
-    SimpleGraphics::Init();
-    VantorGraphics::Init();
-    TraceFileIO::Init();
-    VantorGraphics::InitGameScreen();
-}
-
-void EndModules() {
-    TraceFileIO::Term();
-    VantorGraphics::Term();
-    SimpleGraphics::Term();
-    SimpleScreens::Term();
-    FontSupport::Term();
-    IntuiSupport::Term();
-    Obj::Term();
-    Debugging::Term();
-    ListV2Processor::Term();
-    Assertions::Term();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    StartModules();
-    WriteMatch();
     std::error_code ignored;
-    std::printf("trace: %d snapshots, %.1f MB\n", Snapshots,
-                static_cast<double>(std::filesystem::file_size(tracePath, ignored)) / 1e6);
-    benchmark::RunSpecifiedBenchmarks();
-    EndModules();
+    {
+        const GeneratedMatch::OffScreenDrawing drawing;
+        VantorGraphics::InitGameScreen();
+        WriteMatch();
+        std::printf("trace: %d snapshots, %.1f MB\n", Snapshots,
+                    static_cast<double>(std::filesystem::file_size(tracePath, ignored)) / 1e6);
+        benchmark::RunSpecifiedBenchmarks();
+    }
     std::filesystem::remove(tracePath, ignored);
     benchmark::Shutdown();
     return 0;

@@ -5,18 +5,11 @@
 
 #include <cstdio>
 #include <exception>
-#include <vector>
+#include <string>
 
 namespace Lifecycle {
 
 namespace {
-
-enum class State { NotStarted, Started, Terminated };
-
-struct Entry {
-    Module module;
-    State state;
-};
 
 std::vector<const char*> terminated;
 
@@ -45,22 +38,39 @@ int Guarded(Step step) {
 
 } // namespace
 
-int Run(int argc, char** argv, std::initializer_list<Module> modules, int (*body)()) {
-    platform::SetArguments(argc, argv);
-    std::vector<Entry> entries;
-    for (const Module& m : modules) entries.push_back({m, State::NotStarted});
+ModuleList Join(std::initializer_list<std::span<const Module>> parts) {
+    ModuleList joined;
+    for (const std::span<const Module> part : parts)
+        joined.insert(joined.end(), part.begin(), part.end());
+    return joined;
+}
 
-    int status = Guarded([&] {
-        for (Entry& e : entries) {
-            e.state = State::Started; // A failing start still gets its termination step.
-            if (e.module.init != nullptr) e.module.init();
-        }
-        return body();
-    });
+Scope::Scope(const ModuleList& modules) {
+    try {
+        Start(modules);
+    } catch (...) {
+        End();
+        throw;
+    }
+}
 
-    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        if (it->state != State::Started) continue;
-        it->state = State::Terminated;
+Scope::~Scope() {
+    End();
+}
+
+void Scope::Start(const ModuleList& modules) {
+    entries_.reserve(modules.size());
+    for (const Module& m : modules) {
+        entries_.push_back({m, false});
+        if (m.init != nullptr) m.init();
+    }
+}
+
+int Scope::End() {
+    int status = 0;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        if (it->ended) continue;
+        it->ended = true;
         terminated.push_back(it->module.name);
         if (it->module.term == nullptr) continue;
         const int termStatus = Guarded([&] {
@@ -69,6 +79,19 @@ int Run(int argc, char** argv, std::initializer_list<Module> modules, int (*body
         });
         if (status == 0) status = termStatus;
     }
+    return status;
+}
+
+int Run(int argc, char** argv, const ModuleList& modules, int (*body)()) {
+    platform::SetArguments(argc, argv);
+    Scope scope;
+    int status = Guarded([&] {
+        scope.Start(modules);
+        return body();
+    });
+    // The body's failure has been reported before any end step runs.
+    const int endStatus = scope.End();
+    if (status == 0) status = endStatus;
     std::fflush(stdout);
     return status;
 }

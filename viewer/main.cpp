@@ -1,42 +1,27 @@
 // vantorscope: replays a recorded Vantor match from a trace file.
 
-#include "graphics/FontSupport.h"
-#include "graphics/IntuiSupport.h"
-#include "graphics/Obj.h"
-#include "graphics/SimpleGraphics.h"
-#include "graphics/SimpleScreens.h"
-#include "model/TraceFileIO.h"
 #include "support/AmigaTimer.h"
-#include "support/Assertions.h"
-#include "support/Break.h"
-#include "support/Debugging.h"
-#include "support/DynStr3Policies.h"
 #include "support/Lifecycle.h"
-#include "support/ListV2Processor.h"
 #include "support/ProgramArgs.h"
+#include "support/SupportModules.h"
 #include "support/timerInterfaces.h"
-#include "viewer/VantorGraphics.h"
 #include "viewer/Vantorscope.h"
+#include "viewer/ViewerModules.h"
+
+namespace {
+
+// The viewer's own modules, started after the replay's drawing modules.
+constexpr Lifecycle::Module Own[] = {
+    {"timerInterfaces", timerInterfaces::Init, timerInterfaces::Term},
+    {"AmigaTimer", AmigaTimer::Init, AmigaTimer::Term},
+    {"ProgramArgs", ProgramArgs::Init, ProgramArgs::Term},
+    {"Vantorscope", Vantorscope::Init, Vantorscope::Term},
+};
+
+} // namespace
 
 int main(int argc, char** argv) {
     return Lifecycle::Run(argc, argv,
-                          {
-                              {"Assertions", Assertions::Init, Assertions::Term},
-                              {"Break", Break::Init, Break::Term},
-                              {"Debugging", Debugging::Init, Debugging::Term},
-                              {"DynStr3Policies", DynStr3Policies::Init, nullptr},
-                              {"ListV2Processor", ListV2Processor::Init, ListV2Processor::Term},
-                              {"Obj", Obj::Init, Obj::Term},
-                              {"IntuiSupport", IntuiSupport::Init, IntuiSupport::Term},
-                              {"FontSupport", FontSupport::Init, FontSupport::Term},
-                              {"SimpleScreens", SimpleScreens::Init, SimpleScreens::Term},
-                              {"SimpleGraphics", SimpleGraphics::Init, SimpleGraphics::Term},
-                              {"VantorGraphics", VantorGraphics::Init, VantorGraphics::Term},
-                              {"TraceFileIO", TraceFileIO::Init, TraceFileIO::Term},
-                              {"timerInterfaces", timerInterfaces::Init, timerInterfaces::Term},
-                              {"AmigaTimer", AmigaTimer::Init, AmigaTimer::Term},
-                              {"ProgramArgs", ProgramArgs::Init, ProgramArgs::Term},
-                              {"Vantorscope", Vantorscope::Init, Vantorscope::Term},
-                          },
+                          Lifecycle::Join({SupportModules::Break(), ViewerModules::Drawing(), Own}),
                           Vantorscope::Run);
 }

@@ -45,14 +45,12 @@ TEST(NextNumberTest, FirstMultipleInTheIncrementsDirection) {
 class AxisTest : public graphics_test::GraphicsTest {
   protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
         screen = DrawingScreen(0, 0, 199, 99);
         labels.clear();
     }
     void TearDown() override {
         GraphPlotWithAxesDelete(plot);
         BufferedScreenDelete(screen);
-        GraphicsTest::TearDown();
     }
     Obj::Object Axis(size_t i) {
         Obj::Object axes[4] = {};

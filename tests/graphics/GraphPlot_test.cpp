@@ -31,7 +31,6 @@ class GraphPlotTest : public graphics_test::GraphicsTest {
     void TearDown() override {
         if (plot != nullptr) GraphPlotDelete(plot);
         if (screen != nullptr) BufferedScreenDelete(screen);
-        GraphicsTest::TearDown();
     }
 
     platform::RasterPort& Port() { return *GraphRegionOps::AccessHandle(plot); }

@@ -17,14 +17,10 @@ using namespace SimpleGraphics;
 class GraphRegionTest : public graphics_test::GraphicsTest {
   protected:
     void SetUp() override {
-        GraphicsTest::SetUp();
         const ScreenSpec spec{0, 0, 19, 19, {}};
         screen = ScreenNew(0, &spec);
     }
-    void TearDown() override {
-        ScreenDelete(screen);
-        GraphicsTest::TearDown();
-    }
+    void TearDown() override { ScreenDelete(screen); }
 
     platform::RasterPort& Port() { return *ScreenPrivate(screen)->rastPort; }
     int At(int sx, int sy) { return Port().ReadPixel(sx + 5, 24 - sy); }

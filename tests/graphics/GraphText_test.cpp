@@ -1,6 +1,7 @@
 #include "graphics/GraphText.h"
 
 #include "GraphicsFixture.h"
+#include "graphics/FontSupport.h"
 #include "graphics/Screen.h"
 #include "platform/BuiltinFont.h"
 
@@ -17,14 +18,10 @@ using PixelSet = std::set<std::pair<int, int>>;
 
 class GraphTextTest : public graphics_test::GraphicsTest {
   protected:
-    void SetUp() override {
-        GraphicsTest::SetUp();
-        screen = DrawingScreen(0, 0, 199, 99);
-    }
+    void SetUp() override { screen = DrawingScreen(0, 0, 199, 99); }
     void TearDown() override {
         GraphTextDelete(text);
         BufferedScreenDelete(screen);
-        GraphicsTest::TearDown();
     }
     platform::RasterPort& Port() { return *GraphRegionOps::AccessHandle(text); }
     PixelSet PixelsOf(int pen) {

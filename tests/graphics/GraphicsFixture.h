@@ -2,16 +2,12 @@
 // Shared set-up of the graphics tests: the modules started in program order around each
 // test, off-screen windows, and the capture of halts.
 
-#include "graphics/FontSupport.h"
-#include "graphics/IntuiSupport.h"
+#include "graphics/GraphicsModules.h"
 #include "graphics/Obj.h"
 #include "graphics/Screen.h"
 #include "graphics/SimpleGraphics.h"
-#include "graphics/SimpleScreens.h"
 #include "support/Assertions.h"
-#include "support/Debugging.h"
-#include "support/DynStr3Policies.h"
-#include "support/ListV2Processor.h"
+#include "support/Lifecycle.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +57,13 @@ std::string HaltOutput(F&& f) {
     return result + testing::internal::GetCapturedStderr();
 }
 
+// Each test runs between the start and the end of `modules` (the graphics library by
+// default; a fixture of a higher layer passes its own list).
 class GraphicsTest : public ::testing::Test {
   protected:
+    explicit GraphicsTest(const Lifecycle::ModuleList& modules = GraphicsModules::Library())
+        : modules_(modules) {}
+
     // A screen of two drawing buffers over the given corners, drawing into buffer 0.
     static Obj::Object DrawingScreen(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
         const SimpleGraphics::ScreenSpec spec{x0, y0, x1, y1, {}};
@@ -77,28 +78,8 @@ class GraphicsTest : public ::testing::Test {
         unsetenv("WAYLAND_DISPLAY");
     }
 
-    void SetUp() override {
-        Assertions::Init();
-        ListV2Processor::Init();
-        DynStr3Policies::Init();
-        Debugging::Init();
-        Obj::Init();
-        IntuiSupport::Init();
-        FontSupport::Init();
-        SimpleScreens::Init();
-        SimpleGraphics::Init();
-    }
-
-    void TearDown() override {
-        SimpleGraphics::Term();
-        SimpleScreens::Term();
-        FontSupport::Term();
-        IntuiSupport::Term();
-        Obj::Term();
-        Debugging::Term();
-        ListV2Processor::Term();
-        Assertions::Term();
-    }
+  private:
+    Lifecycle::Scope modules_;
 };
 
 } // namespace graphics_test

@@ -2,6 +2,7 @@
 
 #include "GraphicsFixture.h"
 #include "graphics/GraphRegion.h"
+#include "graphics/IntuiSupport.h"
 
 #include <gtest/gtest.h>
 

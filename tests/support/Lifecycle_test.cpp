@@ -28,16 +28,31 @@ int Body() {
     return 0;
 }
 
+const Lifecycle::ModuleList Modules = {{"Assertions", Assertions::Init, Assertions::Term},
+                                       {"A", [] { Step("+A"); }, [] { Step("-A"); }},
+                                       {"B", [] { Step("+B"); }, [] { Step("-B"); }},
+                                       {"C", [] { Step("+C"); }, [] { Step("-C"); }}};
+
 int RunProgram() {
     char name[] = "/usr/bin/lifecycle-test";
     char* argv[] = {name, nullptr};
     trace.clear();
-    return Lifecycle::Run(1, argv,
-                          {{"Assertions", Assertions::Init, Assertions::Term},
-                           {"A", [] { Step("+A"); }, [] { Step("-A"); }},
-                           {"B", [] { Step("+B"); }, [] { Step("-B"); }},
-                           {"C", [] { Step("+C"); }, [] { Step("-C"); }}},
-                          Body);
+    return Lifecycle::Run(1, argv, Modules, Body);
+}
+
+// Runs the body inside a scope of the modules, leaving it early when asked; says how the
+// scope was left: "end", "return" or "exception".
+std::string InScope(bool leaveEarly) {
+    trace.clear();
+    try {
+        const Lifecycle::Scope scope(Modules);
+        Body();
+        if (leaveEarly) return "return";
+        trace += "last ";
+    } catch (...) {
+        return "exception";
+    }
+    return "end";
 }
 
 struct Case {
@@ -64,6 +79,48 @@ TEST(Lifecycle, EveryEndRunsTheStartedModulesEndsOnceInReverse) {
         EXPECT_EQ(RunProgram(), c.status) << "failing at " << c.failAt;
         EXPECT_EQ(trace, c.trace) << "failing at " << c.failAt;
     }
+}
+
+struct ScopeCase {
+    std::string failAt;
+    How how;
+    bool leaveEarly;
+    std::string left;
+    std::string trace;
+};
+
+TEST(LifecycleScope, EveryWayOutEndsTheStartedModulesOnceInReverse) {
+    const ScopeCase cases[] = {
+        {"", How::Assert, false, "end", "+A +B +C body last -C -B -A "},
+        {"", How::Assert, true, "return", "+A +B +C body -C -B -A "},
+        {"body", How::Assert, false, "exception", "+A +B +C body -C -B -A "},
+        {"body", How::Exception, false, "exception", "+A +B +C body -C -B -A "},
+        {"body", How::Exit, false, "exception", "+A +B +C body -C -B -A "},
+        // A failing start ends what has started, itself included, before the exception
+        // leaves the constructor.
+        {"+B", How::Exception, false, "exception", "+A +B -B -A "},
+        {"+B", How::Exit, false, "exception", "+A +B -B -A "},
+        // A failing end step is reported and does not stop the others.
+        {"-B", How::Exception, false, "end", "+A +B +C body last -C -B -A "},
+    };
+    for (const ScopeCase& c : cases) {
+        failAt = c.failAt;
+        how = c.how;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(InScope(c.leaveEarly), c.left) << "failing at " << c.failAt;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(trace, c.trace) << "failing at " << c.failAt;
+        const bool reported = err.find("unhandled exception: boom") != std::string::npos;
+        EXPECT_EQ(reported, c.failAt == "-B") << "failing at " << c.failAt << ": " << err;
+    }
+}
+
+TEST(Lifecycle, JoinKeepsTheOrderOfItsParts) {
+    const Lifecycle::Module own[] = {{"D", nullptr, nullptr}};
+    const Lifecycle::ModuleList joined = Lifecycle::Join({Modules, own, Modules});
+    std::string names;
+    for (const Lifecycle::Module& m : joined) names += std::string(m.name) + " ";
+    EXPECT_EQ(names, "Assertions A B C D Assertions A B C ");
 }
 
 TEST(Lifecycle, ProgramNameIsTheBaseName) {

@@ -13,6 +13,7 @@
 #include "tools/vantorexport/Vantorexport.h"
 #include "viewer/StatusOverlay.h"
 #include "viewer/VantorGraphics.h"
+#include "viewer/ViewerModules.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -326,22 +327,15 @@ long Differences(const Image& a, const Image& b) {
 
 class VantorexportProgram : public graphics_test::GraphicsTest {
   protected:
+    VantorexportProgram() : GraphicsTest(ViewerModules::Drawing()) {}
     void SetUp() override {
-        GraphicsTest::SetUp();
-        TraceFileIO::Init();
-        VantorGraphics::Init();
         dir = ::testing::TempDir() + "vantorexport_" + std::to_string(::getpid()) + "_" +
               ::testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::remove_all(dir);
         fs::create_directories(dir);
         dir += "/";
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        VantorGraphics::Term();
-        TraceFileIO::Term();
-        GraphicsTest::TearDown();
-    }
+    void TearDown() override { fs::remove_all(dir); }
 
     // Runs vantorexport with `args`; the exit status, the error output in `err`.
     int Run(const std::string& args, std::string& err, const std::string& env = "") {

@@ -1,6 +1,7 @@
 #include "viewer/VantorGraphics.h"
 
 #include "tests/graphics/GraphicsFixture.h"
+#include "viewer/ViewerModules.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +12,10 @@ namespace G = SimpleGraphics;
 
 class FieldTest : public graphics_test::GraphicsTest {
   protected:
+    FieldTest() : GraphicsTest(ViewerModules::Drawing()) {}
     void SetUp() override {
-        GraphicsTest::SetUp();
-        VantorGraphics::Init();
         VantorGraphics::InitGameScreen();
         plot = VantorGraphics::GamePlot();
-    }
-    void TearDown() override {
-        VantorGraphics::Term();
-        GraphicsTest::TearDown();
     }
 
     // The colour index at a field position in the drawing buffer (-1: no table colour).

@@ -4,22 +4,17 @@
 // it is shown in a window until the window is closed, Escape is pressed or the program
 // gets a break. -Events prints the match's events instead (as CSV with -Csv).
 
-#include "graphics/FontSupport.h"
-#include "graphics/IntuiSupport.h"
+#include "graphics/GraphicsModules.h"
 #include "graphics/Obj.h"
 #include "graphics/Screen.h"
 #include "graphics/SimpleGraphics.h"
-#include "graphics/SimpleScreens.h"
 #include "model/TraceFileIO.h"
 #include "platform/Display.h"
 #include "platform/Process.h"
 #include "platform/RasterPort.h"
-#include "support/Assertions.h"
 #include "support/Break.h"
-#include "support/Debugging.h"
-#include "support/DynStr3Policies.h"
 #include "support/Lifecycle.h"
-#include "support/ListV2Processor.h"
+#include "support/SupportModules.h"
 #include "tools/tracechart/EventList.h"
 #include "tools/tracechart/TraceChart.h"
 
@@ -108,22 +103,13 @@ int Chart() {
     return status;
 }
 
+// The trace reader, started after the graphics library.
+constexpr Lifecycle::Module TraceReader[] = {{"TraceFileIO", TraceFileIO::Init, TraceFileIO::Term}};
+
 } // namespace
 
 int main(int argc, char** argv) {
-    return Lifecycle::Run(argc, argv,
-                          {
-                              {"Assertions", Assertions::Init, Assertions::Term},
-                              {"Break", Break::Init, Break::Term},
-                              {"Debugging", Debugging::Init, Debugging::Term},
-                              {"DynStr3Policies", DynStr3Policies::Init, nullptr},
-                              {"ListV2Processor", ListV2Processor::Init, ListV2Processor::Term},
-                              {"Obj", Obj::Init, Obj::Term},
-                              {"IntuiSupport", IntuiSupport::Init, IntuiSupport::Term},
-                              {"FontSupport", FontSupport::Init, FontSupport::Term},
-                              {"SimpleScreens", SimpleScreens::Init, SimpleScreens::Term},
-                              {"SimpleGraphics", SimpleGraphics::Init, SimpleGraphics::Term},
-                              {"TraceFileIO", TraceFileIO::Init, TraceFileIO::Term},
-                          },
-                          Chart);
+    return Lifecycle::Run(
+        argc, argv,
+        Lifecycle::Join({SupportModules::Break(), GraphicsModules::Library(), TraceReader}), Chart);
 }
