@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # pacing.sh [BUILD_DIR]: how well the replay keeps the recorded pace, and how much memory
-# it needs, measured on headless replays of recorded demo matches.
+# it needs, measured on replays of recorded demo matches, headless and in a window.
 #
 # 1. Pacing: a 20-second match (500 snapshots, 40 ms apart). The viewer records each
 #    frame's deadline, its wake-up from the timer and the moment the frame was on screen
