@@ -212,5 +212,8 @@ void WaitBlit();
 // Shows every window whose raster changed, then waits for the next display refresh:
 // the display's refresh rate when one is known, a steady 60 Hz tick otherwise.
 void WaitTOF();
+// When this thread's last WaitTOF ended its wait, in microseconds of the system clock
+// (CLOCK_REALTIME, as the timer service's absolute unit reads it); 0 before the first.
+int64_t LastTickMicros();
 
 } // namespace platform

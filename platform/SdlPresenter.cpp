@@ -9,7 +9,10 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
+#include <vector>
 
 namespace platform {
 
@@ -18,7 +21,51 @@ namespace {
 struct Shown {
     SDL_Window* window = nullptr;
     SDL_Surface* pens = nullptr; // the bitmap seen as an 8-bit indexed surface
+    // What the window's surface holds: the pens last sent, the colour map's change count
+    // then and the surface they went to. A show sends only the rows that changed.
+    std::vector<Pen> sent;
+    uint64_t colors = ~uint64_t{0};
+    SDL_Surface* target = nullptr;
 };
+
+// Changed rows closer than this join one band, so that a frame goes out in a few
+// rectangles rather than one per row.
+constexpr int BandGap = 8;
+
+// The bands of rows where `now` differs from `sent` (both width by height pens), each as
+// wide as its changed columns; `sent` takes the changed pens. Every row when `sent` is
+// not of that size yet.
+std::vector<SDL_Rect> ChangedBands(const Pen* now, int width, int height, std::vector<Pen>& sent) {
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
+    if (sent.size() != size) {
+        sent.assign(now, now + size);
+        return {SDL_Rect{0, 0, width, height}};
+    }
+    std::vector<SDL_Rect> bands;
+    int left = 0, right = -1, top = 0, bottom = -1; // The open band: none while bottom < top.
+    for (int y = 0; y < height; ++y) {
+        const Pen* row = now + static_cast<size_t>(y) * width;
+        Pen* old = sent.data() + static_cast<size_t>(y) * width;
+        if (std::memcmp(row, old, static_cast<size_t>(width)) == 0) continue;
+        int first = 0, last = width - 1;
+        while (row[first] == old[first]) ++first;
+        while (row[last] == old[last]) --last;
+        std::memcpy(old + first, row + first, static_cast<size_t>(last - first + 1));
+        if (bottom >= top && y - bottom <= BandGap) {
+            left = std::min(left, first);
+            right = std::max(right, last);
+        } else {
+            if (bottom >= top)
+                bands.push_back(SDL_Rect{left, top, right - left + 1, bottom - top + 1});
+            left = first;
+            right = last;
+            top = y;
+        }
+        bottom = y;
+    }
+    if (bottom >= top) bands.push_back(SDL_Rect{left, top, right - left + 1, bottom - top + 1});
+    return bands;
+}
 
 class SdlPresenter final : public Presenter {
   public:
@@ -59,21 +106,34 @@ class SdlPresenter final : public Presenter {
         SDL_SetWindowTitle(it->second.window, text.c_str());
     }
 
+    // Converts the changed pens into the window's own surface and sends only those
+    // rectangles to the display; everything after new colours or a new surface.
     void Show(Window& window) override {
         const auto it = shown_.find(&window);
         if (it == shown_.end()) return;
-        const Shown& shown = it->second;
-        SDL_Color colors[ColorMap::NumPens];
-        const ColorMap& map = window.GetColorMap();
-        for (int pen = 0; pen < ColorMap::NumPens; ++pen) {
-            const Rgb c = map.GetRGB(pen);
-            colors[pen] = SDL_Color{c.r, c.g, c.b, 255};
-        }
-        SDL_SetPaletteColors(shown.pens->format->palette, colors, 0, ColorMap::NumPens);
+        Shown& shown = it->second;
         SDL_Surface* target = SDL_GetWindowSurface(shown.window);
         if (target == nullptr) return;
-        SDL_BlitSurface(shown.pens, nullptr, target, nullptr);
-        SDL_UpdateWindowSurface(shown.window);
+        const ColorMap& map = window.GetColorMap();
+        if (map.Changes() != shown.colors || target != shown.target) {
+            SDL_Color colors[ColorMap::NumPens];
+            for (int pen = 0; pen < ColorMap::NumPens; ++pen) {
+                const Rgb c = map.GetRGB(pen);
+                colors[pen] = SDL_Color{c.r, c.g, c.b, 255};
+            }
+            SDL_SetPaletteColors(shown.pens->format->palette, colors, 0, ColorMap::NumPens);
+            shown.colors = map.Changes();
+            shown.target = target;
+            shown.sent.clear();
+        }
+        const std::vector<SDL_Rect> bands =
+            ChangedBands(window.GetBitMap().Data(), window.Width(), window.Height(), shown.sent);
+        if (bands.empty()) return;
+        for (const SDL_Rect& band : bands) {
+            SDL_Rect from = band, to = band;
+            SDL_BlitSurface(shown.pens, &from, target, &to);
+        }
+        SDL_UpdateWindowSurfaceRects(shown.window, bands.data(), static_cast<int>(bands.size()));
     }
 
     void HandleEvents() override {
@@ -125,7 +185,12 @@ class SdlPresenter final : public Presenter {
         switch (e.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED: Show(window); break;
+        case SDL_WINDOWEVENT_RESTORED:
+            // The display may have lost what the window showed: all of it goes again.
+            if (const auto shown = shown_.find(&window); shown != shown_.end())
+                shown->second.sent.clear();
+            Show(window);
+            break;
         case SDL_WINDOWEVENT_MOVED: window.MovedTo(e.data1, e.data2); break;
         case SDL_WINDOWEVENT_CLOSE:
             SetSignals(BreakSignal);
@@ -245,6 +310,13 @@ class SdlPresenter final : public Presenter {
 std::unique_ptr<Presenter> MakeSdlPresenter() {
     // The display module starts SDL's video subsystem, once for the program.
     if (!DisplayAvailable()) return nullptr;
+    // On X11 a window's surface goes to the server as it is (a shared-memory image). SDL
+    // would otherwise put it through an OpenGL renderer, which loads a GL driver (without
+    // a GPU Mesa's llvmpipe and LLVM: most of the program's memory) and costs a texture
+    // upload per frame. Other drivers (Wayland) have no surface of their own and keep it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return std::make_unique<SdlPresenter>();
 }
 

@@ -2,9 +2,11 @@
 
 #include "platform/Presenter.h"
 #include "platform/TaskSignals.h"
+#include "platform/TimeSpec.h"
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -28,6 +30,9 @@ std::recursive_mutex windowsLock;
 // How often a waiting program handles its window events: half a refresh tick, so that a
 // key reaches a waiting viewer and its new frame is on screen within two ticks.
 constexpr int EventPeriodMs = 8;
+
+// When the calling thread's last refresh tick came, for frame timing records.
+thread_local int64_t lastTickMicros = 0;
 
 } // namespace
 
@@ -170,6 +175,13 @@ void WaitTOF() {
     if (tick <= lastTick) tick = lastTick + 1;
     lastTick = tick;
     std::this_thread::sleep_until(epoch + tick * period);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    lastTickMicros = MicrosFromTimespec(now);
+}
+
+int64_t LastTickMicros() {
+    return lastTickMicros;
 }
 
 } // namespace platform

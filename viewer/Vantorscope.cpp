@@ -5,6 +5,7 @@
 #include "model/TraceLines.h"
 #include "model/VantorSpecs.h"
 #include "platform/InputEvents.h"
+#include "platform/RasterPort.h"
 #include "platform/TaskSignals.h"
 #include "platform/Window.h"
 #include "support/AmigaTimer.h"
@@ -57,7 +58,9 @@ ArgsSupport::ParamsArray params = nullptr;
 // Opt-in timing record for pacing measurements: with VANTOR_FRAME_LOG=<path>, one line per
 // frame put on screen: its deadline, the wake-up from the timer and the moment the frame
 // was on screen, each as seconds and microseconds of the system clock, then the number of
-// the snapshot shown (from 1). Frames shown at once for a key have deadline and wake-up 0.
+// the snapshot shown (from 1) and the refresh tick the showing waited for (so that showing
+// minus tick is what presenting the frame cost). Frames shown at once for a key have
+// deadline and wake-up 0.
 std::FILE* frameLog = nullptr;
 
 // The user's side, only with a display: the signal that queued input events set, and
@@ -127,8 +130,10 @@ SysTime Now() {
 }
 
 void Log(SysTime due, SysTime woke, SysTime shown) {
-    std::fprintf(frameLog, "%u %06u %u %06u %u %06u %zu\n", due.seconds, due.micros, woke.seconds,
-                 woke.micros, shown.seconds, shown.micros, shownIndex + 1);
+    const int64_t tick = platform::LastTickMicros();
+    std::fprintf(frameLog, "%u %06u %u %06u %u %06u %zu %lld %06lld\n", due.seconds, due.micros,
+                 woke.seconds, woke.micros, shown.seconds, shown.micros, shownIndex + 1,
+                 static_cast<long long>(tick / 1000000), static_cast<long long>(tick % 1000000));
     // Line by line, so that a watcher sees each frame as it comes.
     std::fflush(frameLog);
 }

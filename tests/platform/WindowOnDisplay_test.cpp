@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -245,6 +246,76 @@ TEST(WindowOnDisplay, ShowsTheWindowsPixels) {
     for (const Expect& e : expected) {
         EXPECT_EQ(Hex(shot.At(10 + e.x, 20 + e.y)), Hex(e.rgb)) << e.x << "," << e.y;
     }
+}
+
+// Where the screen differs from the window's bitmap seen through its colour map ("" when
+// nowhere): the first such pixel, with both colours.
+std::string FirstMismatch(const Screenshot& shot, Window& window) {
+    const Bitmap& bitmap = window.GetBitMap();
+    const ColorMap& map = window.GetColorMap();
+    for (int y = 0; y < window.Height(); ++y) {
+        for (int x = 0; x < window.Width(); ++x) {
+            const Rgb c = map.GetRGB(bitmap.Row(y)[x]);
+            const uint32_t want = uint32_t{c.r} << 16 | uint32_t{c.g} << 8 | c.b;
+            const uint32_t seen = shot.At(window.LeftEdge() + x, window.TopEdge() + y);
+            if (seen != want)
+                return std::to_string(x) + "," + std::to_string(y) + ": screen " + Hex(seen) +
+                       ", bitmap " + Hex(want);
+        }
+    }
+    return "";
+}
+
+TEST(WindowOnDisplay, EveryChangeReachesTheScreenPixelForPixel) {
+    REQUIRE_DISPLAY();
+    auto window = Window::Open(Description(700, 100, 120, 90, "Changes"));
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(WaitVisible("Changes"), "");
+    ColorMap& map = window->GetColorMap();
+    const int pen = map.ObtainBestPen(0x10000000, 0x80000000, 0x20000000, Precision::Exact);
+    ASSERT_GE(pen, 0);
+    RasterPort& rp = window->RPort();
+    // Each step changes the bitmap or a colour already on screen; the screen must then
+    // show the whole bitmap as it is now.
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a filled field with a block",
+         [&] {
+             rp.SetAPen(3);
+             rp.RectFill(5, 5, 114, 84);
+             rp.SetAPen(static_cast<Pen>(pen));
+             rp.RectFill(20, 20, 40, 30);
+         }},
+        {"two rows close together and one far below",
+         [&] {
+             rp.SetAPen(2);
+             rp.WritePixel(10, 12);
+             rp.WritePixel(90, 15);
+             rp.SetAPen(7);
+             rp.RectFill(50, 70, 60, 71);
+         }},
+        {"the first and the last pixel",
+         [&] {
+             rp.SetAPen(6);
+             rp.WritePixel(0, 0);
+             rp.WritePixel(119, 89);
+         }},
+        {"the colour of a pen on screen",
+         [&] {
+             map.SetRGB(pen, Rgb{0xF0, 0x10, 0x80});
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        window->Update();
+        const Screenshot shot =
+            Eventually([&](const Screenshot& s) { return FirstMismatch(s, *window).empty(); });
+        EXPECT_EQ(FirstMismatch(shot, *window), "") << step.what;
+    }
+    map.ReleasePen(pen);
 }
 
 TEST(WindowOnDisplay, BlockCopyIntoTheWindowShowsAtOnce) {

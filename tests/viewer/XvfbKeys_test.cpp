@@ -50,10 +50,11 @@ bool Installed(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// One line of the frame log: deadline, wake-up, showing (seconds, microseconds) and the
-// number of the snapshot shown (from 1). Frames shown at once for a key have deadline 0.
+// One line of the frame log: deadline, wake-up, showing (seconds, microseconds), the
+// number of the snapshot shown (from 1) and the refresh tick the showing waited for.
+// Frames shown at once for a key have deadline 0.
 struct Frame {
-    long long deadline = 0, woke = 0, shown = 0; // Microseconds.
+    long long deadline = 0, woke = 0, shown = 0, tick = 0; // Microseconds.
     int number = 0;
 };
 
@@ -62,13 +63,14 @@ std::vector<Frame> ParseLog(const std::string& text) {
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream f(line);
-        long long ds, du, ws, wu, ss, su;
+        long long ds, du, ws, wu, ss, su, ts, tu;
         Frame frame;
         // A line still being written is left for the next look.
-        if (!(f >> ds >> du >> ws >> wu >> ss >> su >> frame.number)) break;
+        if (!(f >> ds >> du >> ws >> wu >> ss >> su >> frame.number >> ts >> tu)) break;
         frame.deadline = ds * 1000000 + du;
         frame.woke = ws * 1000000 + wu;
         frame.shown = ss * 1000000 + su;
+        frame.tick = ts * 1000000 + tu;
         frames.push_back(frame);
     }
     return frames;
@@ -575,6 +577,9 @@ TEST_F(XvfbKeysTest, WithoutKeysEveryDeadlineIsTheFirstShowingPlusTheSnapshotTim
         EXPECT_EQ(frames[k].deadline,
                   start + static_cast<long long>(1000.0f * static_cast<float>(times[k + 1])))
             << "frame " << k + 2;
+        // The showing waited for a refresh tick after the wake-up and presented after it.
+        EXPECT_LE(frames[k].woke, frames[k].tick) << "frame " << k + 2;
+        EXPECT_LE(frames[k].tick, frames[k].shown) << "frame " << k + 2;
     }
     // The "Fin" line goes to the debug window on the display; only the answered
     // requester is written.
