@@ -4,9 +4,11 @@
 // and writes), and Idlebot's turn through the engine for scale. The repetitions run
 // interleaved, so all see the same load; after the runs the medians of the wall time per
 // turn, botcheck's overhead (engine with the bare responder minus the raw exchange) and its
-// share of Idlebot's median turn are printed. BM_PeakRss runs a whole match in a child
-// process and reports the engine process's peak resident set (VmHWM) for 1,000 and 10,000
-// turns.
+// share of Idlebot's median turn are printed. BM_StateMessage is the part of botcheck's own
+// work that grows with the message: the synthetic match's next snapshot and the message's
+// text. BM_PeakRss runs a whole match in a child process and reports the engine process's
+// peak resident set (VmHWM) for 1,000 and 10,000 turns; their medians and the growth per
+// turn between them are printed after the runs.
 
 #include "platform/PipeService.h"
 #include "tools/botcheck/Engine.h"
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +36,7 @@ constexpr int TurnsPerRun = 2000;
 using Clock = std::chrono::steady_clock;
 
 std::map<std::string, std::vector<double>> turnMs; // per kind, over all repetitions
+std::map<int, std::vector<double>> peakKiB;        // per match length, over all repetitions
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -79,12 +83,15 @@ int BareResponder(const std::string& cmd, const std::string& state) {
     }
 }
 
-// A state message of the size botcheck sends (124 lines, about 4.5 KB).
+// A state message as botcheck sends it (124 lines, about 8 KB with both trails full): the
+// synthetic match's second one, made once.
 std::string PreparedMessage() {
-    std::string message = "1\n";
-    for (int line = 1; line < Botcheck::StateMessageLines; ++line)
-        message += "400.000000 400.000000 1.500000 -1.25\n";
-    return message;
+    Botcheck::SnapshotSource source = Botcheck::SyntheticMatch();
+    auto first = std::make_unique<VantorSpecs::Snapshot>();
+    auto second = std::make_unique<VantorSpecs::Snapshot>();
+    source(*first);
+    source(*second);
+    return Botcheck::StateMessage(2, *second, first.get());
 }
 
 int CountLines(const std::string& text) {
@@ -174,6 +181,23 @@ void RawTurns(benchmark::State& state) {
     all.insert(all.end(), run.begin(), run.end());
 }
 
+// Botcheck's own work for one message, without the pipes: the synthetic match's next snapshot
+// and the message's text.
+void BM_StateMessage(benchmark::State& state) {
+    Botcheck::SnapshotSource source = Botcheck::SyntheticMatch();
+    auto current = std::make_unique<VantorSpecs::Snapshot>();
+    auto previous = std::make_unique<VantorSpecs::Snapshot>();
+    Botcheck::MessageWriter writer;
+    int32_t turn = 1;
+    source(*current);
+    for (auto _ : state) {
+        std::swap(current, previous);
+        source(*current);
+        benchmark::DoNotOptimize(writer.Write(++turn, *current, previous.get()).data());
+    }
+}
+BENCHMARK(BM_StateMessage)->Unit(benchmark::kMicrosecond);
+
 void BM_RawExchange(benchmark::State& state) {
     RawTurns(state);
 }
@@ -243,8 +267,12 @@ void BM_PeakRss(benchmark::State& state) {
         close(report[0]);
         waitpid(pid, nullptr, 0);
     }
-    if (peak < 0) state.SkipWithError("the match failed");
+    if (peak < 0) {
+        state.SkipWithError("the match failed");
+        return;
+    }
     state.counters["peak_rss_kib"] = static_cast<double>(peak);
+    peakKiB[turns].push_back(static_cast<double>(peak));
 }
 BENCHMARK(BM_PeakRss)
     ->Arg(1000)
@@ -278,6 +306,13 @@ int main(int argc, char** argv) {
         std::printf("botcheck's overhead per turn: %.3f ms = %.1f%% of Idlebot's median turn "
                     "(limit 10%%); engine+bare / raw %.2f, idlebot / engine+bare %.2f\n",
                     overhead, 100.0 * overhead / idle, bare / raw, idle / bare);
+    }
+    const double shortPeak = Median(peakKiB[1000]);
+    const double longPeak = Median(peakKiB[10000]);
+    if (shortPeak > 0.0 && longPeak > 0.0) {
+        std::printf("peak resident set of a match against Idlebot, median: 1,000 turns %.0f KiB, "
+                    "10,000 turns %.0f KiB; %.1f bytes more per turn\n",
+                    shortPeak, longPeak, (longPeak - shortPeak) * 1024.0 / 9000.0);
     }
     return 0;
 }

@@ -1,14 +1,21 @@
 #include "tools/botcheck/Cli.h"
 #include "tools/botcheck/Engine.h"
 #include "tools/botcheck/Messages.h"
+#include "tools/botcheck/TwoDecimals.h"
 
 #include "platform/PipeService.h"
 #include "player/PlayerLib.h"
 #include "support/DynStr3Policies.h"
 
+#include <bit>
+#include <charconv>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <limits>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -109,7 +116,7 @@ TEST(BotcheckEngine, PlayerThatKeepsTheContractPasses) {
     EXPECT_EQ(r.turnsPlayed, 3);
     EXPECT_EQ(r.messagesSent, 4);
     EXPECT_EQ(r.movesReceived, 3);
-    EXPECT_EQ(r.latenciesMs.size(), 3u);
+    EXPECT_EQ(r.times.Count(), 3u);
     EXPECT_EQ(r.playerExitStatus, 0);
 }
 
@@ -224,6 +231,94 @@ TEST(BotcheckMessages, ColourTokenCanBeReplaced) {
     EXPECT_NE(line.find(" 0.00 0.00 x"), std::string::npos); // No previous snapshot: no velocity.
 }
 
+// The synthetic match's messages 2 and 1000 as botcheck has always sent them, pinned in
+// data/synthetic_messages.txt: from one writer that went through the whole match (its kept
+// trail texts must not change a byte) and from a writer of their own.
+TEST(BotcheckMessages, SyntheticMessagesKeepTheirBytes) {
+    std::ifstream file(std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/synthetic_messages.txt",
+                       std::ios::binary);
+    ASSERT_TRUE(file) << "cannot read tests/tools/data/synthetic_messages.txt";
+    const std::string pinned{std::istreambuf_iterator<char>(file), {}};
+    SnapshotSource match = SyntheticMatch();
+    auto current = std::make_unique<VantorSpecs::Snapshot>();
+    auto previous = std::make_unique<VantorSpecs::Snapshot>();
+    MessageWriter writer;
+    std::string written;
+    for (int turn = 1; turn <= 1000; ++turn) {
+        std::swap(current, previous);
+        ASSERT_TRUE(match(*current));
+        const std::string& message =
+            writer.Write(turn, *current, turn > 1 ? previous.get() : nullptr);
+        if (turn != 2 && turn != 1000) continue;
+        EXPECT_EQ(message, StateMessage(turn, *current, previous.get())) << "turn " << turn;
+        written += message;
+    }
+    // The first line that differs, rather than 16 KB of text.
+    std::istringstream want(pinned), got(written);
+    std::string wanted, had;
+    for (int line = 1; std::getline(want, wanted); ++line) {
+        ASSERT_TRUE(std::getline(got, had)) << "the messages end before line " << line;
+        ASSERT_EQ(had, wanted) << "line " << line;
+    }
+    EXPECT_EQ(written, pinned);
+}
+
+// Reals are written as "%.2f" writes them: std::to_chars with two decimals is the reference,
+// for chosen values (ties go to the even digit, a negative value that rounds to zero keeps
+// its sign) and for a sweep through every kind of float.
+TEST(BotcheckMessages, RealsAreWrittenAsPrintfWritesThem) {
+    const auto reference = [](float value) {
+        char text[400];
+        const auto end = std::to_chars(text, text + sizeof text, static_cast<double>(value),
+                                       std::chars_format::fixed, 2);
+        return std::string(text, end.ptr);
+    };
+    const auto written = [](float value) {
+        char text[TwoDecimalsMax];
+        return std::string(text, WriteTwoDecimals(text, value));
+    };
+    const std::pair<float, const char*> chosen[] = {
+        {0.0f, "0.00"},
+        {-0.0f, "-0.00"},
+        {0.125f, "0.12"},
+        {0.375f, "0.38"},
+        {-0.625f, "-0.62"},
+        {0.005f, "0.00"},
+        {1.015f, "1.01"},
+        {-0.004f, "-0.00"},
+        {799.99f, "799.99"},
+        {-25.0f, "-25.00"},
+        {16777216.0f, "16777216.00"},
+        {1e-40f, "0.00"},
+        {std::numeric_limits<float>::infinity(), "inf"},
+    };
+    for (const auto& [value, text] : chosen) {
+        EXPECT_EQ(written(value), text) << value;
+        EXPECT_EQ(written(value), reference(value)) << value;
+    }
+    for (const float value : {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(),
+                              std::numeric_limits<float>::quiet_NaN(), 1.8e16f, 3.6e16f})
+        EXPECT_EQ(written(value), reference(value)) << value;
+    int differ = 0;
+    for (uint64_t bits = 7; bits < (uint64_t{1} << 32); bits += 65521) {
+        const float value = std::bit_cast<float>(static_cast<uint32_t>(bits));
+        if (written(value) != reference(value) && ++differ <= 5)
+            ADD_FAILURE() << "bits " << bits << ": " << written(value) << " for "
+                          << reference(value);
+    }
+    // Runs of floats one after the other: at two scales of the field, and where the short
+    // way ends (999,999.5 hundredths) for values of either sign.
+    for (const float start : {0.5f, 399.0f, 9999.9f, -9999.9f}) {
+        uint32_t bits = std::bit_cast<uint32_t>(start);
+        for (int i = 0; i < 50000; ++i, ++bits) {
+            const float value = std::bit_cast<float>(bits);
+            if (written(value) != reference(value) && ++differ <= 5)
+                ADD_FAILURE() << value << ": " << written(value) << " for " << reference(value);
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
 TEST(BotcheckMessages, MoveLinesMustHaveTheirForm) {
     const std::pair<const char*, bool> strict[] = {
         {"0.00 0.00 0.00 0.00 0.00", true},
@@ -331,7 +426,7 @@ TEST(BotcheckMessages, TurnOfLineTakesTheFirstToken) {
 
 TEST(BotcheckReport, PercentilesAndVerdict) {
     Report r;
-    for (int i = 1; i <= 101; ++i) r.latenciesMs.push_back(i);
+    for (int i = 1; i <= 101; ++i) r.AddAnswer(i, i);
     EXPECT_DOUBLE_EQ(r.Percentile(0.5), 51.0);
     EXPECT_DOUBLE_EQ(r.Percentile(0.99), 100.0);
     EXPECT_DOUBLE_EQ(r.MaxLatency(), 101.0);
@@ -421,8 +516,7 @@ TEST(BotcheckReport, BudgetNamesTheSlowestTurnsAndWarnsAboveTheShare) {
     r.budgetPercent = 50;
     const double times[] = {10, 60, 5, 50, 80, 49.5, 51, 1};
     for (int i = 0; i < 8; ++i) {
-        r.latenciesMs.push_back(times[i]);
-        r.latencyTurns.push_back(i + 1);
+        r.AddAnswer(i + 1, times[i]);
     }
     r.startMs = 12.5;
     r.endMs = 3.25;

@@ -16,3 +16,6 @@ set_target_properties(hostile_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE
 add_dependencies(test_tools_BotcheckKit hostile_player)
 target_compile_definitions(test_tools_BotcheckKit PRIVATE
   VANTOR_HOSTILE_PLAYER="$<TARGET_FILE:hostile_player>")
+
+# The report's parts: answer times, the list of turns above the budget, the JSON verdict.
+target_link_libraries(test_tools_BotcheckReport PRIVATE botcheck_lib)

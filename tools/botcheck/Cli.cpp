@@ -307,11 +307,17 @@ int Main(int argc, char** argv) {
         replay.from = options.replayFrom;
         return Replay(replay, options, command);
     }
+    // The verdict file takes every message's entry as the match goes on.
+    VerdictWriter json;
     Engine engine(options);
+    if (!options.jsonPath.empty()) {
+        (void)json.Open(options.jsonPath); // A file that cannot be written is told at the end.
+        engine.SetTurnListener([&json](const TurnNote& note) { json.AddTurn(note); });
+    }
     const Report& report = engine.Run(command);
     std::fputs(report.Text().c_str(), stdout);
     std::fflush(stdout);
-    if (!options.jsonPath.empty() && !WriteVerdictJson(report, options.jsonPath, error)) {
+    if (!options.jsonPath.empty() && !json.Finish(report, error)) {
         std::fprintf(stderr, "botcheck: %s\n", error.c_str());
         return 1;
     }

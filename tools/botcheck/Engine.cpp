@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -85,32 +84,15 @@ const char* StatusWord(Status status) {
 
 // ---- Report ----
 
-double Report::Percentile(double fraction) const {
-    if (latenciesMs.empty()) return 0.0;
-    std::vector<double> sorted = latenciesMs;
-    std::sort(sorted.begin(), sorted.end());
-    const double rank = fraction * static_cast<double>(sorted.size() - 1);
-    const size_t low = static_cast<size_t>(std::floor(rank));
-    const size_t high = std::min(sorted.size() - 1, low + 1);
-    const double weight = rank - static_cast<double>(low);
-    return sorted[low] * (1.0 - weight) + sorted[high] * weight;
-}
-
-double Report::MaxLatency() const {
-    return latenciesMs.empty() ? 0.0 : *std::max_element(latenciesMs.begin(), latenciesMs.end());
+void Report::AddAnswer(int turn, double ms) {
+    times.Add(turn, ms);
+    if (ms > BudgetMs()) warnings.Add(turn, ms);
 }
 
 std::vector<std::pair<int, double>> Report::Slowest(size_t count) const {
-    std::vector<std::pair<int, double>> turns;
-    for (size_t i = 0; i < latenciesMs.size(); ++i)
-        turns.emplace_back(i < latencyTurns.size() ? latencyTurns[i] : 0, latenciesMs[i]);
-    const size_t kept = std::min(count, turns.size());
-    std::partial_sort(turns.begin(), turns.begin() + static_cast<std::ptrdiff_t>(kept), turns.end(),
-                      [](const auto& a, const auto& b) {
-                          return a.second > b.second || (a.second == b.second && a.first < b.first);
-                      });
-    turns.resize(kept);
-    return turns;
+    const auto& slowest = times.Slowest();
+    return {slowest.begin(),
+            slowest.begin() + static_cast<std::ptrdiff_t>(std::min(count, slowest.size()))};
 }
 
 std::string Report::BudgetText() const {
@@ -119,7 +101,7 @@ std::string Report::BudgetText() const {
     std::snprintf(line, sizeof line,
                   "budget: %zu turns answered; median %.3f ms, p99 %.3f ms, max %.3f ms "
                   "(limit %d ms, warning above %d%% = %.1f ms)\n",
-                  latenciesMs.size(), Percentile(0.5), Percentile(0.99), MaxLatency(), limitMs,
+                  times.Count(), Percentile(0.5), Percentile(0.99), MaxLatency(), limitMs,
                   budgetPercent, BudgetMs());
     out << line;
     const auto slowest = Slowest(5);
@@ -129,14 +111,12 @@ std::string Report::BudgetText() const {
         out.seekp(-1, std::ios::cur);
         out << "\n";
     }
-    for (size_t i = 0; i < latenciesMs.size(); ++i) {
-        if (latenciesMs[i] <= BudgetMs()) continue;
+    warnings.ForEach([&](int turn, double ms) {
         std::snprintf(line, sizeof line,
-                      "warning: turn %d took %.3f ms, %.0f%% of the %d ms limit\n",
-                      i < latencyTurns.size() ? latencyTurns[i] : 0, latenciesMs[i],
-                      latenciesMs[i] * 100.0 / limitMs, limitMs);
+                      "warning: turn %d took %.3f ms, %.0f%% of the %d ms limit\n", turn, ms,
+                      ms * 100.0 / limitMs, limitMs);
         out << line;
-    }
+    });
     out << "player start: "
         << (startMs < 0 ? std::string("pipes never open")
                         : Ms(startMs) + " until its pipes were open")
@@ -193,7 +173,7 @@ Engine::~Engine() {
     ClosePipes();
     if (child_.started() && !child_.Ended()) child_.Kill();
     ForwardPlayerErrors();
-    RecordNote();
+    PassOnNote();
     if (record_) record_->Close(report_.Passed());
     if (!dir_.empty()) {
         std::error_code ignored;
@@ -205,25 +185,30 @@ void Engine::Violation(const std::string& text) {
     report_.violations.push_back(text);
 }
 
-TurnNote& Engine::BeginNote(int message, int turn) {
-    RecordNote();
-    TurnNote note;
-    note.message = message;
-    note.turn = turn;
-    report_.turns.push_back(note);
-    return report_.turns.back();
+void Engine::SetTurnListener(std::function<void(const TurnNote&)> listener) {
+    turnListener_ = std::move(listener);
 }
 
-void Engine::RecordNote() {
-    // A note goes on disk once its message is over: when the next one starts or the match ends.
-    if (!record_ || report_.turns.empty() || recordedNotes_ == report_.turns.size()) return;
-    record_->Add(report_.turns.back(), lastMessage_);
-    recordedNotes_ = report_.turns.size();
+TurnNote& Engine::BeginNote(int message, int turn) {
+    PassOnNote();
+    TurnNote& note = report_.lastTurn.emplace();
+    note.message = message;
+    note.turn = turn;
+    notePassedOn_ = false;
+    return note;
+}
+
+void Engine::PassOnNote() {
+    // A note is passed on once its message is over: when the next one starts or the match ends.
+    if (notePassedOn_ || !report_.lastTurn) return;
+    notePassedOn_ = true;
+    if (record_) record_->Add(*report_.lastTurn, lastMessage_);
+    if (turnListener_) turnListener_(*report_.lastTurn);
 }
 
 void Engine::Fail(Status status, const std::string& where, const std::string& detail) {
-    if (report_.turns.empty()) BeginNote(0, 0);
-    TurnNote& note = report_.turns.back();
+    if (!report_.lastTurn) BeginNote(0, 0);
+    TurnNote& note = *report_.lastTurn;
     // One cause per turn: the first one found.
     if (!note.failed) {
         note.status = status;
@@ -485,8 +470,7 @@ bool Engine::SendMessage(const std::string& message, bool mayFail) {
 void Engine::Take(const char* bytes, int32_t count) {
     writerSeen_ = true;
     pending_.append(bytes, static_cast<size_t>(count));
-    if (!report_.turns.empty())
-        report_.turns.back().received.append(bytes, static_cast<size_t>(count));
+    if (report_.lastTurn) report_.lastTurn->received.append(bytes, static_cast<size_t>(count));
 }
 
 Engine::Awaited Engine::AwaitLine(int boundMs, std::string& line) {
@@ -523,10 +507,8 @@ Engine::Awaited Engine::AwaitLine(int boundMs, std::string& line) {
 void Engine::TakeMove(int turn, const std::string& line) {
     const std::string where = "turn " + std::to_string(turn);
     ++report_.movesReceived;
-    report_.latenciesMs.push_back(lastLatencyMs_);
-    report_.latencyTurns.push_back(turn);
-    report_.moves.push_back(line);
-    if (!report_.turns.empty()) report_.turns.back().ms = lastLatencyMs_;
+    report_.AddAnswer(turn, lastLatencyMs_);
+    if (report_.lastTurn) report_.lastTurn->ms = lastLatencyMs_;
     if (options_.dumpMoves) std::printf("move %d: %s\n", turn, Shown(line).c_str());
     // A late answer is lost whatever its form, so lateness is the cause given first.
     if (lastLatencyMs_ > options_.limitMs) {
@@ -607,8 +589,8 @@ bool Engine::Note(const Expectation& expected, const Seen& seen) {
     note.expected = expected.Text();
     note.met = Judge(expected, seen, note.seen);
     report_.faults.push_back(note);
-    if (!report_.turns.empty() && report_.turns.back().message == expected.message) {
-        TurnNote& turn = report_.turns.back();
+    if (report_.lastTurn && report_.lastTurn->message == expected.message) {
+        TurnNote& turn = *report_.lastTurn;
         turn.status = Status::FaultInjected;
         turn.failed = !note.met;
         turn.detail = note.fault + "; expected the player to " + note.expected + "; it " +
@@ -627,9 +609,9 @@ void Engine::DrainUnasked() {
     while ((got = Service::Read(cmdPipe_, buffer, sizeof buffer)) > 0) Take(buffer, got);
     if (!pending_.empty()) {
         // The answer of the last turn came in more than one line.
-        const std::string where = report_.turns.empty() || report_.turns.back().turn == 0
+        const std::string where = !report_.lastTurn || report_.lastTurn->turn == 0
                                       ? std::string("start")
-                                      : "turn " + std::to_string(report_.turns.back().turn);
+                                      : "turn " + std::to_string(report_.lastTurn->turn);
         Fail(Status::AnsweredTwice, where,
              "a line without a state message before message " + std::to_string(messageNumber_ + 1) +
                  ": \"" + Shown(pending_) + "\"");
@@ -653,8 +635,8 @@ bool Engine::PlayTurn() {
     const int n = messageNumber_;
     const MessageTweaks tweaks = TweaksOf(n, true);
     const int32_t turn = tweaks.turnLine ? TurnOfLine(*tweaks.turnLine).value_or(n) : n;
-    const std::string message =
-        StateMessage(turn, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
+    const std::string& message =
+        messages_.Write(turn, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
     BeginNote(n, turn);
 
     if (n == options_.dieAt) {
@@ -718,6 +700,7 @@ MessageTweaks Engine::TweaksOf(int message, bool withTurnLine) const {
 void Engine::Finish() {
     if (!finished_) SendLast();
     NoteUnsentFaults();
+    PassOnNote();
 }
 
 void Engine::SendLast() {
@@ -731,8 +714,8 @@ void Engine::SendLast() {
         (void)NextSnapshot(); // A match of no turns still sends a full state.
     ++messageNumber_;
     const MessageTweaks tweaks = TweaksOf(messageNumber_, false);
-    const std::string message =
-        StateMessage(-1, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
+    const std::string& message =
+        messages_.Write(-1, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
     BeginNote(messageNumber_, -1).status = Status::Ended;
     std::optional<Expectation> expected;
     if (tweaks.colorToken)
@@ -847,10 +830,9 @@ Engine::Exchange Engine::Resend(const std::string& message, int turn) {
         x.answered = true;
         x.line = line;
         x.ms = lastLatencyMs_;
-        report_.turns.back().ms = lastLatencyMs_;
+        report_.lastTurn->ms = lastLatencyMs_;
         ++report_.movesReceived;
-        report_.latenciesMs.push_back(lastLatencyMs_);
-        report_.latencyTurns.push_back(turn);
+        report_.AddAnswer(turn, lastLatencyMs_);
         break;
     case Awaited::Ended: x.why = "the player ended (" + child_.StatusText() + ")"; break;
     case Awaited::Closed: x.why = "the player closed its command pipe"; break;

@@ -5,16 +5,19 @@
 // turn, reads and checks each move (form, and the time limit), ends with the -1 message
 // and collects the player's exit status. Every wait is bounded.
 
+#include "tools/botcheck/AnswerTimes.h"
 #include "tools/botcheck/Child.h"
 #include "tools/botcheck/ErrorTail.h"
 #include "tools/botcheck/Faults.h"
 #include "tools/botcheck/Messages.h"
+#include "tools/botcheck/TurnTimeLog.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,32 +89,39 @@ struct FaultNote {
     bool judged = true; // FALSE when the match ended before the fault
 };
 
+// What a match came to. Its size does not grow with the number of turns: the answer times
+// are kept as statistics, the turns above the budget in a list that goes to a temporary
+// file, and of the notes of the messages only the latest (the engine hands each one, once
+// complete, to its turn listener).
 struct Report {
     int messagesSent = 0;  // state messages sent completely, the -1 message included
     int turnsPlayed = 0;   // of those, the ones that asked for a move
     int movesReceived = 0; // well-formed or not
-    std::vector<double> latenciesMs;
-    std::vector<std::string> moves;
     std::vector<std::string> violations;
     std::string playerStatus = "not started";
     int playerExitStatus = -1;  // -1 when the player did not end normally
     bool faultInjected = false; // the engine broke the contract or the player stopped as it had to
     std::vector<FaultNote> faults;
-    std::vector<TurnNote> turns;   // one per message, plus one for a failed connection
-    std::vector<int> latencyTurns; // the turn of each entry of latenciesMs
-    double startMs = -1.0;         // from the player's start until its pipes were open
-    double endMs = -1.0;           // from the -1 message's first byte until the player ended
+    std::optional<TurnNote> lastTurn; // the note of the latest message (or failed connection)
+    AnswerTimes times;                // of the answered turns
+    TurnTimeLog warnings;             // the answered turns above the budget
+    double startMs = -1.0;            // from the player's start until its pipes were open
+    double endMs = -1.0;              // from the -1 message's first byte until the player ended
     int limitMs = 200;
     int budgetPercent = 50;
     std::string lastErrors; // the last lines of the player's error output
 
-    // The slowest answered turns (turn, milliseconds), the slowest first, at most `count`.
+    // Counts an answer of `turn` after `ms` milliseconds.
+    void AddAnswer(int turn, double ms);
+    // The slowest answered turns (turn, milliseconds), the slowest first, at most `count`
+    // (and at most AnswerTimes::SlowestKept).
     std::vector<std::pair<int, double>> Slowest(size_t count) const;
-    // The share of the limit above which a turn gets a warning, in milliseconds.
-    double BudgetMs() const { return limitMs * budgetPercent / 100.0; }
+    // The share of the limit above which a turn gets a warning, in milliseconds (a replay's
+    // limit is the largest int: the product is taken in double).
+    double BudgetMs() const { return static_cast<double>(limitMs) * budgetPercent / 100.0; }
 
-    double Percentile(double fraction) const; // of latenciesMs; 0 when empty
-    double MaxLatency() const;
+    double Percentile(double fraction) const { return times.Percentile(fraction); }
+    double MaxLatency() const { return times.Max(); }
     // TRUE when the player kept the contract.
     bool Passed() const;
     // The text botcheck prints.
@@ -136,7 +146,7 @@ class Engine {
     // One turn: the next state message, then the move. FALSE when the match cannot go on
     // (the player died, stopped answering, or a fault was injected).
     bool PlayTurn();
-    // The final -1 message, then the player's end.
+    // The final -1 message, then the player's end; the last note goes to the turn listener.
     void Finish();
     // Start, the turns of the options, Finish.
     const Report& Run(std::vector<std::string> command);
@@ -154,6 +164,10 @@ class Engine {
     Exchange Resend(const std::string& message, int turn);
     // After a replay whose record had no -1 message: closes the pipes, awaits the end.
     void EndReplay();
+
+    // Called with the note of every message once it is complete (when the next message
+    // starts, or when the match ends), in order, each once.
+    void SetTurnListener(std::function<void(const TurnNote&)> listener);
 
     const Report& report() const { return report_; }
     const std::string& pipeDirectory() const { return dir_; }
@@ -192,7 +206,8 @@ class Engine {
     void Fail(Status status, const std::string& where, const std::string& detail);
     // The last lines of the player's error output, read from the end of its file.
     std::string LastErrorLines(size_t lines = 5);
-    void RecordNote();
+    // Hands the current note, now complete, to the record and the turn listener.
+    void PassOnNote();
     void ClosePipes();
 
     Options options_;
@@ -219,8 +234,10 @@ class Engine {
     double lastLatencyMs_ = 0.0;
     std::chrono::steady_clock::time_point lastWriteStart_;
     std::chrono::steady_clock::time_point lastMessageSent_;
-    std::string lastMessage_; // the bytes of the message being played, for the record
-    size_t recordedNotes_ = 0;
+    std::string lastMessage_;  // the bytes of the message being played, for the record
+    bool notePassedOn_ = true; // the current note went to the record and the listener
+    std::function<void(const TurnNote&)> turnListener_;
+    MessageWriter messages_;
     bool writerSeen_ = false; // the player has written to its command pipe
     std::chrono::steady_clock::time_point spawned_;
     bool OpenRecord();

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace Botcheck {
@@ -50,9 +49,33 @@ std::string Lines(const std::string& text) {
 
 } // namespace
 
-std::string VerdictJson(const Report& r) {
+bool VerdictWriter::Open(const std::string& path) {
+    path_ = path;
+    file_.reset(std::fopen(path.c_str(), "wb"));
+    failed_ = !file_;
+    Put("{\n  \"turns\": [");
+    return !failed_;
+}
+
+void VerdictWriter::Put(const std::string& text) {
+    if (failed_) return;
+    if (std::fwrite(text.data(), 1, text.size(), file_.get()) != text.size()) failed_ = true;
+}
+
+void VerdictWriter::AddTurn(const TurnNote& t) {
     std::ostringstream out;
-    out << "{\n";
+    out << (firstTurn_ ? "\n" : ",\n") << "    {\"message\": " << t.message
+        << ", \"turn\": " << t.turn << ", \"status\": " << Text(StatusWord(t.status))
+        << ", \"failed\": " << (t.failed ? "true" : "false")
+        << ", \"ms\": " << (t.ms < 0 ? "null" : Number(t.ms))
+        << ", \"received\": " << Text(t.received) << ", \"detail\": " << Text(t.detail) << "}";
+    firstTurn_ = false;
+    Put(out.str());
+}
+
+bool VerdictWriter::Finish(const Report& r, std::string& error) {
+    std::ostringstream out;
+    out << (firstTurn_ ? "" : "\n  ") << "],\n";
     out << "  \"result\": " << Text(r.Passed() ? "PASS" : "FAIL") << ",\n";
     out << "  \"passed\": " << (r.Passed() ? "true" : "false") << ",\n";
     out << "  \"messagesSent\": " << r.messagesSent << ",\n";
@@ -64,7 +87,7 @@ std::string VerdictJson(const Report& r) {
     out << "  \"budget\": {\n";
     out << "    \"limitMs\": " << r.limitMs << ", \"budgetPercent\": " << r.budgetPercent
         << ", \"budgetMs\": " << Number(r.BudgetMs()) << ",\n";
-    out << "    \"answered\": " << r.latenciesMs.size()
+    out << "    \"answered\": " << r.times.Count()
         << ", \"medianMs\": " << Number(r.Percentile(0.5))
         << ", \"p99Ms\": " << Number(r.Percentile(0.99))
         << ", \"maxMs\": " << Number(r.MaxLatency()) << ",\n";
@@ -77,26 +100,16 @@ std::string VerdictJson(const Report& r) {
         first = false;
     }
     out << "],\n    \"warnings\": [";
+    Put(out.str());
+    // The warnings may be many: they go out one at a time.
     first = true;
-    for (size_t i = 0; i < r.latenciesMs.size(); ++i) {
-        if (r.latenciesMs[i] <= r.BudgetMs()) continue;
-        out << (first ? "" : ", ")
-            << "{\"turn\": " << (i < r.latencyTurns.size() ? r.latencyTurns[i] : 0)
-            << ", \"ms\": " << Number(r.latenciesMs[i]) << "}";
+    r.warnings.ForEach([&](int turn, double ms) {
+        Put(std::string(first ? "" : ", ") + "{\"turn\": " + std::to_string(turn) +
+            ", \"ms\": " + Number(ms) + "}");
         first = false;
-    }
+    });
+    out.str("");
     out << "]\n  },\n";
-    out << "  \"turns\": [";
-    first = true;
-    for (const TurnNote& t : r.turns) {
-        out << (first ? "\n" : ",\n") << "    {\"message\": " << t.message
-            << ", \"turn\": " << t.turn << ", \"status\": " << Text(StatusWord(t.status))
-            << ", \"failed\": " << (t.failed ? "true" : "false")
-            << ", \"ms\": " << (t.ms < 0 ? "null" : Number(t.ms))
-            << ", \"received\": " << Text(t.received) << ", \"detail\": " << Text(t.detail) << "}";
-        first = false;
-    }
-    out << (first ? "" : "\n  ") << "],\n";
     out << "  \"faults\": [";
     first = true;
     for (const FaultNote& f : r.faults) {
@@ -114,15 +127,11 @@ std::string VerdictJson(const Report& r) {
         first = false;
     }
     out << (first ? "" : "\n  ") << "]\n}\n";
-    return out.str();
-}
-
-bool WriteVerdictJson(const Report& report, const std::string& path, std::string& error) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    const std::string text = VerdictJson(report);
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size())) ||
-        !out.flush()) {
-        error = "--json: cannot write " + path;
+    Put(out.str());
+    if (!failed_ && std::fflush(file_.get()) != 0) failed_ = true;
+    if (file_ && std::fclose(file_.release()) != 0) failed_ = true;
+    if (failed_) {
+        error = "--json: cannot write " + path_;
         return false;
     }
     return true;

@@ -1,17 +1,43 @@
 #pragma once
 // The verdict as one JSON object, for a bot author's own scripts; the fields are described
-// in docs/botcheck-verdict.schema.json.
+// in docs/botcheck-verdict.schema.json. The object is written while the match runs: first
+// the entry of every message as soon as it is complete, then, once the match has ended, the
+// verdict, the budget, the faults and the violations. So its size in memory does not grow
+// with the number of turns.
 
 #include "tools/botcheck/Engine.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 namespace Botcheck {
 
-// The JSON text of a report, ending with a line feed.
-std::string VerdictJson(const Report& report);
+class VerdictWriter {
+  public:
+    VerdictWriter() = default;
+    VerdictWriter(const VerdictWriter&) = delete;
+    VerdictWriter& operator=(const VerdictWriter&) = delete;
 
-// Writes it to `path`; FALSE with `error` set when the file cannot be written.
-bool WriteVerdictJson(const Report& report, const std::string& path, std::string& error);
+    // Starts the object in `path` (made anew); FALSE when the file cannot be written, which
+    // Finish then reports.
+    bool Open(const std::string& path);
+    // Writes the entry of one message.
+    void AddTurn(const TurnNote& note);
+    // Writes the rest of the object and closes the file; FALSE with `error` set when any of
+    // it could not be written.
+    bool Finish(const Report& report, std::string& error);
+
+  private:
+    struct CloseFile {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    void Put(const std::string& text);
+
+    std::string path_;
+    std::unique_ptr<std::FILE, CloseFile> file_;
+    bool failed_ = false;
+    bool firstTurn_ = true;
+};
 
 } // namespace Botcheck

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,9 +29,31 @@ struct MessageTweaks {
     std::optional<std::string> colorToken; // replaces the colour token of puck 0
 };
 
-// Builds the state message for `turn` from the current snapshot and the previous one (the
-// velocities are the change of position per second between them; zero without a
-// previous snapshot). Every line ends with a line feed.
+// Builds state messages into a buffer it keeps. The text of every trail point it wrote is
+// kept by ring position, so a point that is still in the ring the next turn is copied, not
+// formatted again; the bytes are those of a message built from nothing.
+class MessageWriter {
+  public:
+    MessageWriter();
+    ~MessageWriter();
+    MessageWriter(const MessageWriter&) = delete;
+    MessageWriter& operator=(const MessageWriter&) = delete;
+
+    // The state message for `turn` from the current snapshot and the previous one (the
+    // velocities are the change of position per second between them; zero without a
+    // previous snapshot). Every line ends with a line feed. The text stays valid until the
+    // next call.
+    const std::string& Write(int32_t turn, const VantorSpecs::Snapshot& current,
+                             const VantorSpecs::Snapshot* previous,
+                             const MessageTweaks& tweaks = {});
+
+  private:
+    struct Texts;
+    std::unique_ptr<Texts> texts_;
+    std::string message_;
+};
+
+// One message built by a writer of its own.
 std::string StateMessage(int32_t turn, const VantorSpecs::Snapshot& current,
                          const VantorSpecs::Snapshot* previous, const MessageTweaks& tweaks = {});
 

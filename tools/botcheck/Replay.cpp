@@ -52,7 +52,7 @@ int Replay(const ReplayOptions& replay, Options options, const std::vector<std::
     bool ended = false, broken = false;
     for (const RecordedTurn& recorded : turns) {
         const Engine::Exchange x = engine.Resend(recorded.state, recorded.turn);
-        const TurnNote& note = engine.report().turns.back();
+        const TurnNote& note = *engine.report().lastTurn;
         if (recorded.turn == -1) {
             ended = x.sent;
             if (!note.received.empty() || !x.sent) broken = true;
