@@ -39,11 +39,13 @@ std::array<TrailCache, VantorSpecs::NumSleds> trailCaches;
 // of many equal points costs no more than a few comparisons.
 constexpr int32_t MaxTrailLookups = 4;
 
-// A read position in the current line. The readers of a line keep it in a local, so that
-// it stays in a register while a line's numbers are read.
+// A read position in the current line. The readers of a line keep it in a local and hand
+// it to no function that is not inline, so that it stays in a register while a line's
+// numbers are read. The byte at `end` can be read and is neither a blank nor a tab nor part
+// of a number (see ReadPipeLineView), so scans stop there without a bounds check.
 struct Cursor {
     const char* at;
-    const char* end; // the line's end; the byte there can be read (see ReadPipeLineView)
+    const char* end;
 };
 
 bool IsDigit(char c) {
@@ -58,22 +60,30 @@ bool IsDelimiter(char c) {
 Cursor NxtLine() {
     Assertions::Assert(InPipe != nullptr, "NxtLine?");
     Assertions::Assert(PipeIO::ReadPipeLineView(InPipe, OneLine, line), "NxtLine?");
+    // A line buffer that could not be made reads as an empty line.
+    if (line.data() == nullptr) line = "";
     return {line.data(), line.data() + line.size()};
 }
 
 [[gnu::always_inline]] inline void SkipDelimiters(Cursor& c) {
-    while (c.at < c.end && IsDelimiter(*c.at)) ++c.at;
+    while (IsDelimiter(*c.at)) ++c.at;
 }
 
-// The next token of the line, a view into it: blanks and tabs are skipped, the token runs
-// to the next blank or tab or the end of the line, where reading goes on. Empty at the end
-// of the line.
-std::string_view NextToken(Cursor& c) {
-    SkipDelimiters(c);
-    const char* const start = c.at;
-    while (c.at < c.end && !IsDelimiter(*c.at)) ++c.at;
-    token = std::string_view(start, static_cast<size_t>(c.at - start));
+// The token at `at`, a view into the line: blanks and tabs are skipped, the token runs to
+// the next blank or tab or `end`. Empty at the end of the line.
+std::string_view TokenAt(const char* at, const char* end) {
+    while (at < end && IsDelimiter(*at)) ++at;
+    const char* const start = at;
+    while (at < end && !IsDelimiter(*at)) ++at;
+    token = std::string_view(start, static_cast<size_t>(at - start));
     return token;
+}
+
+// The next token of the line; reading goes on after it.
+[[gnu::always_inline]] inline std::string_view NextToken(Cursor& c) {
+    const std::string_view t = TokenAt(c.at, c.end);
+    c.at = t.data() + t.size();
+    return t;
 }
 
 int32_t ReadInt(Cursor& c) {
@@ -83,8 +93,8 @@ int32_t ReadInt(Cursor& c) {
 }
 
 // The next token as a real, as ParseReal(NextToken()) reads it. The usual token is read
-// where it lies (the byte after the line stops the scans); any other through NextToken
-// and ParseReal. Inline, with the reader of the token, in every reader of a line.
+// where it lies; any other through NextToken and ParseReal. Inline, with the reader of the
+// token, in every reader of a line.
 [[gnu::always_inline]] inline bool NextReal(Cursor& c, float& value) {
     SkipDelimiters(c);
     if (c.at < c.end) {
@@ -109,11 +119,14 @@ float ReadReal(Cursor& c) {
     return p;
 }
 
-Color ReadColor(Cursor& c) {
-    const std::string_view t = NextToken(c);
-    if (t == "0") return Color::Red;
-    if (t == "1") return Color::Blue;
-    if (t == "2") return Color::Neutral;
+// The colour token: "0", "1" or "2", checked where it lies.
+[[gnu::always_inline]] inline Color ReadColor(Cursor& c) {
+    SkipDelimiters(c);
+    const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(*c.at)) - '0';
+    if (c.at < c.end && digit <= 2 && (c.at + 1 == c.end || IsDelimiter(c.at[1]))) {
+        ++c.at;
+        return digit == 0 ? Color::Red : digit == 1 ? Color::Blue : Color::Neutral;
+    }
     Assertions::Fail("color?");
 }
 

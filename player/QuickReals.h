@@ -57,7 +57,8 @@ inline const char* ReadToken(const char* p, const char* end, float& value) {
     // More digits could overflow the mantissa and leave the exact conversion.
     if (count > 7) return nullptr;
     if (at != end && *at != ' ' && *at != '\t') return nullptr;
-    const float v = ExactReal(mantissa, -decimals);
+    // ExactReal's conversion for a scale of 0 to -7 (for 0 the product is the mantissa).
+    const auto v = static_cast<float>(static_cast<double>(mantissa) * InversePowers[decimals]);
     value = minus ? -v : v;
     return at;
 }
