@@ -172,6 +172,20 @@ bool ReadPipeLine(Pipe pipe, std::string& line) {
 }
 
 bool ReadPipeLineView(Pipe pipe, std::string& spill, std::string_view& line) {
+    // The usual line lies in the buffer up to its line feed: it is handed out at once, after
+    // the break test ReadToLF makes first.
+    if (pipe != nullptr && pipe->ReadMode && !pipe->NeedRead && pipe->ReadCnt > 0 &&
+        !ProgramServices::TstBreak()) {
+        const char* const start = pipe->Buf + pipe->BufPos;
+        const auto left = static_cast<size_t>(pipe->ReadCnt - pipe->BufPos);
+        if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', left))) {
+            const auto length = static_cast<size_t>(lf - start);
+            line = std::string_view(start, length);
+            pipe->BufPos += static_cast<int32_t>(length + 1);
+            if (pipe->BufPos >= pipe->ReadCnt) pipe->NeedRead = 1;
+            return true;
+        }
+    }
     line = std::string_view();
     bool gathered = false;
     return ReadToLF(pipe, [&](std::string_view piece, bool ends) {

@@ -36,8 +36,6 @@ std::string token = [] {
     text.reserve(TokenStartSize);
     return text;
 }();
-// Where the token TokenAt found last ends in the line.
-size_t tokenEnd = 0;
 // The trail lines of the last message, one per sled.
 std::array<TrailCache, NumSleds> trailCaches;
 // A trail line is compared with the kept one at this many points at most, so that a line
@@ -68,10 +66,10 @@ std::string_view TokenAt(int32_t& pos) {
     const size_t start = SkipDelimiters(Clamp(pos));
     size_t at = start;
     while (at < line.size() && !IsDelimiter(line[at])) ++at;
-    tokenEnd = at;
+    const std::string_view token = line.substr(start, at - start);
     if (at < line.size()) ++at; // Past the one delimiter after the token.
     pos = static_cast<int32_t>(at);
-    return line.substr(start, tokenEnd - start);
+    return token;
 }
 
 // 10^0..10^7 as the nearest doubles of their inverses.
@@ -85,7 +83,7 @@ constexpr double InversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-
 // seven digits is an exact 32-bit real, and m times the nearest double of 10^-k lies so
 // close to m / 10^k that rounding it to a 32-bit real gives the correctly rounded quotient,
 // as strtof does.
-const char* QuickReal(const char* p, const char* end, float& value) {
+[[gnu::always_inline]] inline const char* QuickReal(const char* p, const char* end, float& value) {
     const bool minus = *p == '-';
     const char* at = p + (minus || *p == '+' ? 1 : 0);
     const char* const digits = at;
@@ -108,6 +106,35 @@ const char* QuickReal(const char* p, const char* end, float& value) {
     const auto v = static_cast<float>(static_cast<double>(mantissa) * InversePowers[decimals]);
     value = minus ? -v : v;
     return at;
+}
+
+// ReadReal, inline in the readers of a line's numbers: the usual token is converted where
+// it lies, any other copied and given to strtof. `tokenEnd` is where the token ends.
+[[gnu::always_inline]] inline float RealAt(int32_t& pos, size_t& tokenEnd) {
+    const char* const begin = line.data();
+    const char* const end = begin + line.size();
+    const char* at = begin + Clamp(pos);
+    while (at < end && IsDelimiter(*at)) ++at;
+    if (at < end) {
+        float value = 0.0f;
+        if (const char* after = QuickReal(at, end, value)) {
+            // The token and the one delimiter after it, as TokenAt reads them.
+            tokenEnd = static_cast<size_t>(after - begin);
+            pos = static_cast<int32_t>(after < end ? tokenEnd + 1 : tokenEnd);
+            return value;
+        }
+    }
+    const std::string_view t = TokenAt(pos);
+    tokenEnd = static_cast<size_t>(t.data() + t.size() - begin);
+    token.assign(t);
+    Check(!token.empty(), "ReadReal?");
+    return std::strtof(token.c_str(), nullptr);
+}
+
+// ReadVector, inline in the readers of a line's numbers.
+[[gnu::always_inline]] inline void VectorAt(int32_t& pos, Vector& vector, size_t& tokenEnd) {
+    vector.x = RealAt(pos, tokenEnd);
+    vector.y = RealAt(pos, tokenEnd);
 }
 
 // A sled's two lines. With a cache, the points of the trail line that repeat the same
@@ -143,7 +170,8 @@ void ReadSledLines(PlayerSled& sled, TrailCache* cache) {
                 break;
             }
         }
-        ReadVector(pos, sled.trail[i]);
+        size_t tokenEnd = 0;
+        VectorAt(pos, sled.trail[i], tokenEnd);
         ends[i] = static_cast<uint32_t>(tokenEnd - first);
     }
     if (cache == nullptr) return;
@@ -192,20 +220,8 @@ int32_t ReadInt(int32_t& pos) {
 }
 
 float ReadReal(int32_t& pos) {
-    const size_t start = SkipDelimiters(Clamp(pos));
-    if (start < line.size()) {
-        float value = 0.0f;
-        const char* const at = line.data() + start;
-        if (const char* after = QuickReal(at, line.data() + line.size(), value)) {
-            // The token and the one delimiter after it, as TokenAt reads them.
-            tokenEnd = static_cast<size_t>(after - line.data());
-            pos = static_cast<int32_t>(tokenEnd < line.size() ? tokenEnd + 1 : tokenEnd);
-            return value;
-        }
-    }
-    NextToken(pos);
-    Check(!token.empty(), "ReadReal?");
-    return std::strtof(token.c_str(), nullptr);
+    size_t tokenEnd = 0;
+    return RealAt(pos, tokenEnd);
 }
 
 void ReadColor(int32_t& pos, int32_t& color) {
@@ -221,23 +237,25 @@ void ReadColor(int32_t& pos, int32_t& color) {
 }
 
 void ReadVector(int32_t& pos, Vector& vector) {
-    vector.x = ReadReal(pos);
-    vector.y = ReadReal(pos);
+    size_t tokenEnd = 0;
+    VectorAt(pos, vector, tokenEnd);
 }
 
 void ReadPuck(PlayerPuck& puck) {
     int32_t pos = 0;
     NxtLine(pos);
-    ReadVector(pos, puck.pos);
-    ReadVector(pos, puck.vel);
+    size_t tokenEnd = 0;
+    VectorAt(pos, puck.pos, tokenEnd);
+    VectorAt(pos, puck.vel, tokenEnd);
     ReadColor(pos, puck.color);
 }
 
 void ReadBumper(PlayerBumper& bumper) {
     int32_t pos = 0;
     NxtLine(pos);
-    ReadVector(pos, bumper.pos);
-    ReadVector(pos, bumper.vel);
+    size_t tokenEnd = 0;
+    VectorAt(pos, bumper.pos, tokenEnd);
+    VectorAt(pos, bumper.vel, tokenEnd);
 }
 
 void ReadSled(PlayerSled& sled) {
