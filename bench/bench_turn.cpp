@@ -1,13 +1,15 @@
-// One turn of a match as the engine sees it: the state message out, the move back. Idlebot
-// (the real program) against two responders that only read the 124 lines and write a fixed
-// move, all driven by botcheck's engine side over FIFOs of the pipe service in the same
-// run:
+// One turn of a match as the engine sees it: the state message out, the move back. The two
+// real players against responders that only read the 124 lines and write a fixed move, all
+// driven by botcheck's engine side over FIFOs of the pipe service in the same run:
 // - the bare responder reads 4096 bytes at a time and writes the move in one piece;
-// - the same-calls responder makes the OS calls a player's line reader and move writer
-//   make (refills of 1024 bytes through ReadWithin, the move in ten pieces) and nothing
-//   else, so Idlebot's distance to it is what parsing and the libraries add.
+// - the same-calls responder makes the OS calls Idlebot's line reader and move writer make
+//   (refills of 1024 bytes through ReadWithin, the move in ten pieces) and nothing else,
+//   so Idlebot's distance to it is what parsing and the libraries add;
+// - the Dicebot same-calls responder does the same for Dicebot's own pipe layer (a wait of
+//   at most 0.2 seconds and a read of 1024 bytes per refill, the move in ten pieces of
+//   "%6.2f" and blanks).
 // Counters: turns per second and the round-trip latency (median, 99th percentile); after
-// the runs the medians and their ratios are printed.
+// the runs the medians, the 99th percentiles and their ratios are printed.
 
 #include "platform/PipeService.h"
 #include "tools/botcheck/Engine.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <sched.h>
 #include <string>
@@ -108,6 +111,46 @@ int SameCallsResponder(const std::string& cmd, const std::string& state) {
     }
 }
 
+// Reads state messages as Dicebot's pipe layer does (each refill waits for input, then
+// reads at most 1024 bytes) and answers each with a move of Dicebot's width in ten writes,
+// without parsing anything.
+int DicebotSameCallsResponder(const std::string& cmd, const std::string& state) {
+    const int32_t in = Service::Open("PIPE:" + Upper(state), Service::ModeOldFile);
+    const int32_t out = Service::Open("PIPE:" + Upper(cmd), Service::ModeNewFile);
+    if (in == 0 || out == 0) return 1;
+    static const char* const pieces[] = {"  0.00", " ",      "  0.00", " ",      "  0.00",
+                                         " ",      "  0.00", " ",      "  0.00", "\n"};
+    char buffer[1024];
+    int32_t filled = 0;
+    int32_t at = 0;
+    for (;;) {
+        bool last = false;
+        for (int lines = 0; lines < Botcheck::StateMessageLines;) {
+            if (at == filled) {
+                if (Service::WaitForChar(in, 200000) == 0) return 2;
+                filled = Service::Read(in, buffer, sizeof buffer);
+                if (filled <= 0) return 3;
+                at = 0;
+            }
+            const char* lf = static_cast<const char*>(
+                std::memchr(buffer + at, '\n', static_cast<size_t>(filled - at)));
+            if (lines == 0 && at + 1 < filled && buffer[at] == '-' && buffer[at + 1] == '1')
+                last = true;
+            if (lf == nullptr) {
+                at = filled;
+                continue;
+            }
+            at = static_cast<int32_t>(lf - buffer) + 1;
+            ++lines;
+        }
+        if (last) return 0;
+        for (const char* piece : pieces) {
+            const auto n = static_cast<int32_t>(std::strlen(piece));
+            if (Service::Write(out, piece, n) != n) return 4;
+        }
+    }
+}
+
 // Where the engine and the players run (VANTOR_BENCH_PIN). Left to the scheduler ("none"),
 // a player sometimes shares the engine's processor and sometimes not, and the wake-up
 // through another processor costs more than the players differ, so run-to-run figures
@@ -162,10 +205,23 @@ void Turns(benchmark::State& state, const std::string& player) {
     Botcheck::Engine engine(options);
     const Placement placement = ChosenPlacement();
     PlaceBeforeStart(placement);
-    const bool started = player == "idlebot"
-                             ? engine.Start({std::string(VANTOR_BIN_DIR) + "/idlebot"})
-                         : player == "bare" ? engine.Start(BareResponder)
-                                            : engine.Start(SameCallsResponder);
+    // Dicebot greets on its standard output: it goes to /dev/null, not into the report.
+    std::fflush(stdout);
+    const int shown = dup(STDOUT_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
+    bool started = false;
+    if (player == "idlebot" || player == "dicebot")
+        started = engine.Start({std::string(VANTOR_BIN_DIR) + "/" + player});
+    else if (player == "bare")
+        started = engine.Start(BareResponder);
+    else if (player == "same calls")
+        started = engine.Start(SameCallsResponder);
+    else
+        started = engine.Start(DicebotSameCallsResponder);
+    if (shown >= 0) dup2(shown, STDOUT_FILENO);
+    for (const int fd : {shown, quiet})
+        if (fd >= 0) close(fd);
     PlaceAfterStart(placement);
     if (!started) {
         state.SkipWithError("the player did not connect");
@@ -200,8 +256,14 @@ void BM_TurnBareResponder(benchmark::State& state) {
 void BM_TurnSameCallsResponder(benchmark::State& state) {
     Turns(state, "same calls");
 }
+void BM_TurnDicebot(benchmark::State& state) {
+    Turns(state, "dicebot");
+}
+void BM_TurnDicebotSameCallsResponder(benchmark::State& state) {
+    Turns(state, "dicebot same calls");
+}
 
-// The repetitions of the two run interleaved (see main), so both see the same load.
+// The repetitions of all of them run interleaved (see main), so all see the same load.
 BENCHMARK(BM_TurnBareResponder)
     ->Iterations(TurnsPerRun)
     ->Repetitions(5)
@@ -213,6 +275,16 @@ BENCHMARK(BM_TurnSameCallsResponder)
     ->UseRealTime()
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TurnIdlebot)
+    ->Iterations(TurnsPerRun)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnDicebotSameCallsResponder)
+    ->Iterations(TurnsPerRun)
+    ->Repetitions(5)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurnDicebot)
     ->Iterations(TurnsPerRun)
     ->Repetitions(5)
     ->UseRealTime()
@@ -233,20 +305,38 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("placement: %s\n", PlacementText(ChosenPlacement()));
-    const double idle = Quantile(latencies["idlebot"], 0.5);
-    const double bare = Quantile(latencies["bare"], 0.5);
-    const double same = Quantile(latencies["same calls"], 0.5);
-    if (idle > 0.0 && bare > 0.0 && same > 0.0) {
-        std::printf("round-trip latency, median over all turns: idlebot %.3f ms, bare responder "
-                    "%.3f ms, same-calls responder %.3f ms\n",
-                    idle, bare, same);
-        std::printf("ratios of the medians: idlebot / bare %.2f, idlebot / same-calls %.2f, "
-                    "same-calls / bare %.2f\n",
-                    idle / bare, idle / same, same / bare);
-        std::printf("round-trip latency, p99 over all turns: idlebot %.3f ms, bare responder "
-                    "%.3f ms, same-calls responder %.3f ms\n",
-                    Quantile(latencies["idlebot"], 0.99), Quantile(latencies["bare"], 0.99),
-                    Quantile(latencies["same calls"], 0.99));
+    // Each ratio: a player against the responder that makes its system calls, and Idlebot
+    // against the bare responder.
+    const struct {
+        const char* name;
+        const char* player;
+        const char* against;
+    } ratios[] = {
+        {"idlebot / same-calls", "idlebot", "same calls"},
+        {"idlebot / bare", "idlebot", "bare"},
+        {"same-calls / bare", "same calls", "bare"},
+        {"dicebot / dicebot same-calls", "dicebot", "dicebot same calls"},
+        {"dicebot / idlebot", "dicebot", "idlebot"},
+    };
+    for (const double q : {0.5, 0.99}) {
+        std::printf("round-trip latency, %s over all turns:", q == 0.5 ? "median" : "p99");
+        const char* sep = " ";
+        for (const auto& [player, all] : latencies) {
+            std::printf("%s%s %.3f ms", sep, player.c_str(), Quantile(all, q));
+            sep = ", ";
+        }
+        std::printf("\nratios of the %s:", q == 0.5 ? "medians" : "p99s");
+        sep = " ";
+        for (const auto& r : ratios) {
+            const auto above = latencies.find(r.player);
+            const auto below = latencies.find(r.against);
+            if (above == latencies.end() || below == latencies.end()) continue;
+            const double base = Quantile(below->second, q);
+            if (base <= 0.0 || above->second.empty()) continue;
+            std::printf("%s%s %.2f", sep, r.name, Quantile(above->second, q) / base);
+            sep = ", ";
+        }
+        std::printf("\n");
     }
     return 0;
 }

@@ -3,10 +3,12 @@
 #include "dicebot/ProgramServices.h"
 #include "platform/PipeService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string_view>
 #include <thread>
 
 namespace Dicebot::PipeIO {
@@ -65,7 +67,8 @@ int32_t ReadBuffered(Pipe pipe) {
     return count;
 }
 
-// Reads bytes up to a line feed, handing each other byte to `store`.
+// Reads bytes up to a line feed, handing the others to `store` in pieces, one for each
+// refill the line spans, with whether the piece ends the line.
 template <typename Store>
 bool ReadToLF(Pipe pipe, Store store) {
     Require(pipe);
@@ -84,12 +87,14 @@ bool ReadToLF(Pipe pipe, Store store) {
         if (pipe->NeedRead) pipe->ReadCnt = ReadBuffered(pipe);
         if (pipe->ReadCnt > 0) {
             quiet.NoteData();
-            while (!pipe->NeedRead) {
-                const char byte = pipe->Buf[pipe->BufPos++];
-                if (pipe->BufPos >= pipe->ReadCnt) pipe->NeedRead = 1;
-                if (byte == '\n') return true;
-                store(byte);
-            }
+            const char* const start = pipe->Buf + pipe->BufPos;
+            const auto left = static_cast<size_t>(pipe->ReadCnt - pipe->BufPos);
+            const char* const lf = static_cast<const char*>(std::memchr(start, '\n', left));
+            const size_t taken = lf != nullptr ? static_cast<size_t>(lf - start) : left;
+            store(std::string_view(start, taken), lf != nullptr);
+            pipe->BufPos += static_cast<int32_t>(taken + (lf != nullptr ? 1 : 0));
+            if (pipe->BufPos >= pipe->ReadCnt) pipe->NeedRead = 1;
+            if (lf != nullptr) return true;
         } else {
             quiet.NoteEmpty();
         }
@@ -150,18 +155,50 @@ void ClosePipe(Pipe& pipe) {
 bool ReadPipeLine(Pipe pipe, char* line, int32_t size) {
     int32_t length = 0;
     if (size > 0) line[0] = '\0';
-    return ReadToLF(pipe, [&](char byte) {
+    return ReadToLF(pipe, [&](std::string_view piece, bool) {
         // Characters beyond the array's room are dropped; the text stays terminated.
-        if (length < size - 1) {
-            line[length++] = byte;
-            line[length] = '\0';
-        }
+        const auto room = static_cast<size_t>(std::max(size - 1 - length, 0));
+        const size_t n = std::min(room, piece.size());
+        if (n == 0) return;
+        std::memcpy(line + length, piece.data(), n);
+        length += static_cast<int32_t>(n);
+        line[length] = '\0';
     });
 }
 
 bool ReadPipeLine(Pipe pipe, std::string& line) {
     line.clear();
-    return ReadToLF(pipe, [&](char byte) { line.push_back(byte); });
+    return ReadToLF(pipe, [&](std::string_view piece, bool) { line.append(piece); });
+}
+
+bool ReadPipeLineView(Pipe pipe, std::string& spill, std::string_view& line) {
+    // The usual line lies in the buffer up to its line feed: it is handed out at once, after
+    // the break test ReadToLF makes first.
+    if (pipe != nullptr && pipe->ReadMode && !pipe->NeedRead && pipe->ReadCnt > 0 &&
+        !ProgramServices::TstBreak()) {
+        const char* const start = pipe->Buf + pipe->BufPos;
+        const auto left = static_cast<size_t>(pipe->ReadCnt - pipe->BufPos);
+        if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', left))) {
+            const auto length = static_cast<size_t>(lf - start);
+            line = std::string_view(start, length);
+            pipe->BufPos += static_cast<int32_t>(length + 1);
+            if (pipe->BufPos >= pipe->ReadCnt) pipe->NeedRead = 1;
+            return true;
+        }
+    }
+    line = std::string_view();
+    bool gathered = false;
+    return ReadToLF(pipe, [&](std::string_view piece, bool ends) {
+        // A line that lies whole in the buffer is handed out where it lies.
+        if (!gathered && ends) {
+            line = piece;
+            return;
+        }
+        if (!gathered) spill.clear();
+        gathered = true;
+        spill.append(piece);
+        line = spill;
+    });
 }
 
 bool ReadPipe(Pipe pipe, char& byte) {

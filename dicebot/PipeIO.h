@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Dicebot::PipeIO {
 
@@ -41,6 +42,12 @@ void FlushPipe(Pipe pipe);
 // Both give false when the break signal stopped the read.
 bool ReadPipeLine(Pipe pipe, char* line, int32_t size);
 bool ReadPipeLine(Pipe pipe, std::string& line);
+
+// Reads one line as ReadPipeLine does and hands it out as a view. A line that lies whole in
+// the buffer is handed out where it lies, without a copy; any other is gathered in `spill`.
+// The view is good until the pipe is read again or `spill` changes. The byte after the view
+// can be read too: the line feed, or the terminator of `spill`.
+bool ReadPipeLineView(Pipe pipe, std::string& spill, std::string_view& line);
 
 // Reads one byte directly from the pipe, bypassing the buffer.
 bool ReadPipe(Pipe pipe, char& byte);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace Dicebot::ZERNPlayerLib {
 
@@ -63,6 +64,8 @@ void WriteLn(PipeIO::Pipe pipe);
 void WriteString(PipeIO::Pipe pipe, const char* text);
 void WriteInt(PipeIO::Pipe pipe, int32_t value);
 void WriteReal(PipeIO::Pipe pipe, float value);
+// The text WriteReal writes, as "%6.2f" makes it.
+void FormatReal(float value, char (&text)[64]);
 void WriteVector(PipeIO::Pipe pipe, Vector value);
 
 // Reports on the error output, without a line end and without pausing.
@@ -73,9 +76,9 @@ void DebugReal2(const char* text, float value1, float value2, int32_t number);
 // current line and a read position into it.
 void NxtLine(int32_t& pos);
 void SetLine(const char* text); // Makes `text` the current line, as NxtLine would.
-const std::string& CurrentLine();
+std::string_view CurrentLine();
 void NextToken(int32_t& pos);
-const char* Token();
+const char* Token(); // The token NextToken read last.
 int32_t ReadInt(int32_t& pos);
 float ReadReal(int32_t& pos);
 void ReadColor(int32_t& pos, int32_t& color);

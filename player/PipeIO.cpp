@@ -169,6 +169,34 @@ bool dReadPipeLine(Pipe p, DynStr& line) {
     });
 }
 
+bool ReadPipeLineView(Pipe p, DynStr& spill, std::string_view& line) {
+    // The usual line lies in the buffer up to its line feed: it is handed out where it lies,
+    // after the steps ReadToLF takes up to there (the break test, a refill when the buffer
+    // is used up, the time-out). Buf holds a NUL after the bytes of the refill, so one
+    // search finds the line feed and makes sure no NUL comes before it.
+    if (p != nullptr && p->ReadMode && !Break::TstBreak()) {
+        if (p->NeedRead) {
+            p->ReadCnt = ReadBuffered(*p);
+            if (p->ReadCnt == -2) throw PipeIOTimeOut();
+        }
+        if (!p->NeedRead && p->ReadCnt > 0) {
+            const char* start = p->Buf + p->BufPos;
+            if (const char* lf = std::strchr(start, '\n'); lf != nullptr) {
+                const auto length = static_cast<size_t>(lf - start);
+                line = std::string_view(start, length);
+                p->BufPos += static_cast<int32_t>(length + 1);
+                if (p->BufPos >= p->ReadCnt) p->NeedRead = true;
+                return true;
+            }
+        }
+    }
+    // A line across a refill or with NUL bytes, a refill that brought nothing, a break:
+    // ReadToLF goes on from here.
+    const bool whole = dReadPipeLine(p, spill);
+    line = spill.view();
+    return whole;
+}
+
 bool ReadPipeLine(Pipe p, std::span<char> line) {
     Assertions::Assert(!line.empty(), "ReadPipeLine: no room");
     size_t stored = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <stdexcept>
+#include <string_view>
 
 namespace PipeIO {
 
@@ -64,6 +65,13 @@ bool dReadPipeLine(Pipe p, DynStr& line);
 
 // The same into a character array: at most size - 1 characters are kept, then a NUL.
 bool ReadPipeLine(Pipe p, std::span<char> line);
+
+// Reads one line as dReadPipeLine does and hands it out as a view. A line that lies whole
+// in the buffer and holds no NUL byte is handed out in place, without a copy; any other
+// line is gathered in `spill` by dReadPipeLine. The view is good until the pipe is read
+// again or `spill` changes. The byte after the view can be read too: the line feed, or the
+// NUL after the text of `spill`.
+bool ReadPipeLineView(Pipe p, DynStr& spill, std::string_view& line);
 
 // Reads a single byte straight from the pipe, bypassing the buffer.
 bool ReadPipe(Pipe p, char& byte);

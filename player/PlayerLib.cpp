@@ -1,9 +1,10 @@
 #include "player/PlayerLib.h"
 
+#include "player/QuickReals.h"
+#include "player/TrailCache.h"
 #include "support/Assertions.h"
 #include "support/Debugging.h"
 #include "support/DynStr0.h"
-#include "support/DynStr2A.h"
 #include "support/DynStr3Policies.h"
 #include "support/Str0.h"
 
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <span>
 #include <string>
 
 namespace PlayerLib {
@@ -21,56 +24,156 @@ namespace PlayerLib {
 namespace {
 
 constexpr uint32_t LineCapacity = 2100;
-constexpr uint32_t TokenCapacity = 32;
 constexpr size_t DebugMessageSize = 82;
 
 PipeIO::Pipe InPipe = nullptr;
+// Lines that cannot be read where they lie in the pipe's buffer are gathered here.
 DynStr OneLine;
-DynStr token;
-int32_t linePos = 0; // Read position in OneLine; every new line starts at 0.
+// The current line (in the pipe's buffer or in OneLine) and the token read last by
+// NextToken, for the debug pauses.
+std::string_view line;
+std::string_view token;
+// The trail lines of the last message, one per sled.
+std::array<TrailCache, VantorSpecs::NumSleds> trailCaches;
+// A trail line is compared with the kept one at this many points at most, so that a line
+// of many equal points costs no more than a few comparisons.
+constexpr int32_t MaxTrailLookups = 4;
+
+// A read position in the current line. The readers of a line keep it in a local and hand
+// it to no function that is not inline, so that it stays in a register while a line's
+// numbers are read. The byte at `end` can be read and is neither a blank nor a tab nor part
+// of a number (see ReadPipeLineView), so scans stop there without a bounds check.
+struct Cursor {
+    const char* at;
+    const char* end;
+};
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Reads the next line of the state pipe into OneLine.
-void NxtLine() {
+bool IsDelimiter(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Reads the next line of the state pipe, in place where it can; the cursor is at its start.
+Cursor NxtLine() {
     Assertions::Assert(InPipe != nullptr, "NxtLine?");
-    Assertions::Assert(PipeIO::dReadPipeLine(InPipe, OneLine), "NxtLine?");
-    linePos = 0;
+    Assertions::Assert(PipeIO::ReadPipeLineView(InPipe, OneLine, line), "NxtLine?");
+    // A line buffer that could not be made reads as an empty line.
+    if (line.data() == nullptr) line = "";
+    return {line.data(), line.data() + line.size()};
 }
 
-// The next token of the current line; empty at the end of the line.
-std::string_view NextToken() {
-    DynStr2A::dNextToken(OneLine, WhiteSpaceDelims, token, linePos);
-    return token.view();
+[[gnu::always_inline]] inline void SkipDelimiters(Cursor& c) {
+    while (IsDelimiter(*c.at)) ++c.at;
 }
 
-int32_t ReadInt() {
+// The token at `at`, a view into the line: blanks and tabs are skipped, the token runs to
+// the next blank or tab or `end`. Empty at the end of the line.
+std::string_view TokenAt(const char* at, const char* end) {
+    while (at < end && IsDelimiter(*at)) ++at;
+    const char* const start = at;
+    while (at < end && !IsDelimiter(*at)) ++at;
+    token = std::string_view(start, static_cast<size_t>(at - start));
+    return token;
+}
+
+// The next token of the line; reading goes on after it.
+[[gnu::always_inline]] inline std::string_view NextToken(Cursor& c) {
+    const std::string_view t = TokenAt(c.at, c.end);
+    c.at = t.data() + t.size();
+    return t;
+}
+
+int32_t ReadInt(Cursor& c) {
     int32_t value = 0;
-    Assertions::Assert(ParseInt(NextToken(), value), "ReadInt?");
+    Assertions::Assert(ParseInt(NextToken(c), value), "ReadInt?");
     return value;
 }
 
-float ReadReal() {
+// The next token as a real, as ParseReal(NextToken()) reads it. The usual token is read
+// where it lies; any other through NextToken and ParseReal. Inline, with the reader of the
+// token, in every reader of a line.
+[[gnu::always_inline]] inline bool NextReal(Cursor& c, float& value) {
+    SkipDelimiters(c);
+    if (c.at < c.end) {
+        if (const char* after = QuickReals::ReadToken(c.at, c.end, value); after != nullptr) {
+            c.at = after;
+            return true;
+        }
+    }
+    return ParseReal(NextToken(c), value);
+}
+
+float ReadReal(Cursor& c) {
     float value = 0.0f;
-    Assertions::Assert(ParseReal(NextToken(), value), "ReadReal?");
+    Assertions::Assert(NextReal(c, value), "ReadReal?");
     return value;
 }
 
-Point ReadPoint() {
+[[gnu::always_inline]] inline Point ReadPoint(Cursor& c) {
     Point p;
-    Assertions::Assert(ParseReal(NextToken(), p.x), "Vec[X]?");
-    Assertions::Assert(ParseReal(NextToken(), p.y), "Vec[Y]?");
+    Assertions::Assert(NextReal(c, p.x), "Vec[X]?");
+    Assertions::Assert(NextReal(c, p.y), "Vec[Y]?");
     return p;
 }
 
-Color ReadColor() {
-    const std::string_view t = NextToken();
-    if (t == "0") return Color::Red;
-    if (t == "1") return Color::Blue;
-    if (t == "2") return Color::Neutral;
+// The colour token: "0", "1" or "2", checked where it lies.
+[[gnu::always_inline]] inline Color ReadColor(Cursor& c) {
+    SkipDelimiters(c);
+    const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(*c.at)) - '0';
+    if (c.at < c.end && digit <= 2 && (c.at + 1 == c.end || IsDelimiter(c.at[1]))) {
+        ++c.at;
+        return digit == 0 ? Color::Red : digit == 1 ? Color::Blue : Color::Neutral;
+    }
     Assertions::Fail("color?");
+}
+
+// A sled's two lines. With a cache, the points of the trail line that repeat the same
+// sled's trail line of the last message are taken from it, and the line is kept for the
+// next one.
+void ReadSledLines(PlayerSled& sled, TrailCache* cache) {
+    Cursor c = NxtLine();
+    sled.pos = ReadPoint(c);
+    sled.dir = ReadReal(c);
+    c = NxtLine();
+    const int32_t count = ReadInt(c);
+    // More points than the trail holds: the first TrailSize are kept, the rest ignored.
+    sled.trailNumPoints = std::min<int32_t>(count, VantorSpecs::TrailSize);
+    std::array<uint32_t, VantorSpecs::TrailSize> ends; // each point's end, from the first
+    const char* first = c.at;
+    int32_t lookups = 0;
+    for (int32_t i = 0; i < sled.trailNumPoints; ++i) {
+        SkipDelimiters(c);
+        if (i == 0) first = c.at;
+        const int32_t rest = sled.trailNumPoints - i;
+        if (cache != nullptr && lookups < MaxTrailLookups) {
+            ++lookups;
+            const std::string_view text(c.at, static_cast<size_t>(c.end - c.at));
+            if (const size_t same = cache->Repeats(text, rest); same != 0) {
+                const auto offset = static_cast<uint32_t>(c.at - first);
+                for (int32_t k = 0; k < rest; ++k) {
+                    const auto from = static_cast<size_t>(k);
+                    const auto to = static_cast<size_t>(i + k);
+                    sled.trail[to] = cache->Point(from);
+                    ends[to] = offset + cache->End(from);
+                }
+                c.at += same;
+                break;
+            }
+        }
+        sled.trail[static_cast<size_t>(i)] = ReadPoint(c);
+        ends[static_cast<size_t>(i)] = static_cast<uint32_t>(c.at - first);
+    }
+    if (cache == nullptr) return;
+    if (sled.trailNumPoints <= 0) {
+        cache->Clear();
+        return;
+    }
+    const auto points = static_cast<size_t>(sled.trailNumPoints);
+    cache->Keep(std::string_view(first, ends[points - 1]), std::span(ends).first(points),
+                std::span(sled.trail).first(points));
 }
 
 std::string Cut(std::string text, size_t size) {
@@ -85,15 +188,18 @@ void Init() {
                                              DynStr3Policies::NoShrink, LineCapacity, LineCapacity,
                                              0);
     DynStr0::dStrCreate(OneLine, LineCapacity);
-    DynStr0::dStrCreate(token, TokenCapacity);
+    for (TrailCache& cache : trailCaches) cache.Clear();
     InPipe = nullptr;
-    linePos = 0;
+    line = {};
+    token = {};
 }
 
 void Term() {
     DynStr0::dStrDispose(OneLine);
-    DynStr0::dStrDispose(token);
+    for (TrailCache& cache : trailCaches) cache.Clear();
     InPipe = nullptr;
+    line = {};
+    token = {};
 }
 
 bool ParseInt(std::string_view t, int32_t& value) {
@@ -110,26 +216,6 @@ bool ParseInt(std::string_view t, int32_t& value) {
 }
 
 namespace {
-
-// 10^0..10^10 are exact 32-bit reals; 10^-1..10^-7 as the nearest doubles.
-constexpr float Powers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-constexpr double InversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
-
-// The correctly rounded 32-bit real of mantissa * 10^scale, for a mantissa up to 2^24 (an
-// exact 32-bit real) and a scale in -10..10:
-// - times 10^0..10^10, which are exact 32-bit reals too: one rounding, so exact;
-// - divided by 10^1..10^7: m times the nearest double of 10^-k is within 2^-52 of the
-//   quotient, while a quotient that is no 32-bit real lies at least 2^-48 (relative) away
-//   from the halfway points between 32-bit reals and is never on one, so rounding the
-//   product to a 32-bit real gives the correctly rounded quotient. A multiplication is
-//   several times quicker than a division;
-// - divided by 10^8..10^10: one exact division.
-float ExactReal(uint64_t mantissa, int32_t scale) {
-    if (scale >= 0) return static_cast<float>(mantissa) * Powers[scale];
-    if (scale >= -7)
-        return static_cast<float>(static_cast<double>(mantissa) * InversePowers[-scale]);
-    return static_cast<float>(mantissa) / Powers[-scale];
-}
 
 // The usual token, as the engine writes it: an optional sign, digits, optionally a point
 // and digits, at most 19 characters (so the digits cannot overflow) and a value the quick
@@ -152,7 +238,7 @@ bool ParseShortReal(std::string_view t, float& value) {
         scale = -static_cast<int32_t>(p - decimals);
     }
     if (p != end || mantissa > (uint64_t{1} << 24) || scale < -10) return false;
-    const float v = ExactReal(mantissa, scale);
+    const float v = QuickReals::ExactReal(mantissa, scale);
     value = negative ? -v : v;
     return true;
 }
@@ -200,7 +286,7 @@ bool ParseReal(std::string_view t, float& value) {
     if (i != t.size()) return false;
 
     if (!inexact && mantissa <= (uint64_t{1} << 24) && scale >= -10 && scale <= 10) {
-        const float v = ExactReal(mantissa, scale);
+        const float v = QuickReals::ExactReal(mantissa, scale);
         value = negative ? -v : v;
         return true;
     }
@@ -257,48 +343,40 @@ std::string FormatReal(float value, int decimals) {
 void InGameState(PipeIO::Pipe statePipe, int32_t& turnNum, PlayerPucks& pucks,
                  PlayerBumpers& bumpers, PlayerSleds& sleds) {
     InPipe = statePipe;
-    NxtLine();
-    turnNum = ReadInt();
-    Debugging::DebugPause(OneLine.view(), linePos);
-    Debugging::DebugPause(token.view(), static_cast<int32_t>(token.length));
+    Cursor c = NxtLine();
+    turnNum = ReadInt(c);
+    Debugging::DebugPause(line, c.at - line.data());
+    Debugging::DebugPause(token, static_cast<int64_t>(token.size()));
     Debugging::DebugPause("Player LIB: TurnNum", turnNum);
 
-    NxtLine();
-    Assertions::Assert(ReadInt() == VantorSpecs::NumPucks, "NumPucksSent?");
+    c = NxtLine();
+    Assertions::Assert(ReadInt(c) == VantorSpecs::NumPucks, "NumPucksSent?");
     for (PlayerPuck& puck : pucks) ReadPuck(puck);
 
-    NxtLine();
-    Assertions::Assert(ReadInt() == VantorSpecs::NumBumpers, "NumBumpersSent?");
+    c = NxtLine();
+    Assertions::Assert(ReadInt(c) == VantorSpecs::NumBumpers, "NumBumpersSent?");
     for (PlayerBumper& bumper : bumpers) ReadBumper(bumper);
 
-    NxtLine();
-    Assertions::Assert(ReadInt() == VantorSpecs::NumSleds, "NumSledsSent?");
-    for (PlayerSled& sled : sleds) ReadSled(sled);
+    c = NxtLine();
+    Assertions::Assert(ReadInt(c) == VantorSpecs::NumSleds, "NumSledsSent?");
+    for (size_t i = 0; i < sleds.size(); ++i) ReadSledLines(sleds[i], &trailCaches[i]);
 }
 
 void ReadPuck(PlayerPuck& puck) {
-    NxtLine();
-    puck.pos = ReadPoint();
-    puck.vel = ReadPoint();
-    puck.color = ReadColor();
+    Cursor c = NxtLine();
+    puck.pos = ReadPoint(c);
+    puck.vel = ReadPoint(c);
+    puck.color = ReadColor(c);
 }
 
 void ReadBumper(PlayerBumper& bumper) {
-    NxtLine();
-    bumper.pos = ReadPoint();
-    bumper.vel = ReadPoint();
+    Cursor c = NxtLine();
+    bumper.pos = ReadPoint(c);
+    bumper.vel = ReadPoint(c);
 }
 
 void ReadSled(PlayerSled& sled) {
-    NxtLine();
-    sled.pos = ReadPoint();
-    sled.dir = ReadReal();
-    NxtLine();
-    const int32_t count = ReadInt();
-    // More points than the trail holds: the first TrailSize are kept, the rest ignored.
-    sled.trailNumPoints = std::min<int32_t>(count, VantorSpecs::TrailSize);
-    for (int32_t i = 0; i < sled.trailNumPoints; ++i)
-        sled.trail[static_cast<size_t>(i)] = ReadPoint();
+    ReadSledLines(sled, nullptr);
 }
 
 void OutGameMove(PipeIO::Pipe cmdPipe, const Point& bump1Accel, const Point& bump2Accel,

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -39,6 +40,7 @@ class PipeIOTest : public testing::Test {
     PipeIO::Pipe reader = PipeIO::InvalidPipe();
     PipeIO::Pipe writer = PipeIO::InvalidPipe();
     EngineEnd engine;
+    std::string spill; // lines of the view reader that do not lie whole in the buffer
 };
 
 TEST_F(PipeIOTest, OpenEchoesTheUpperCasePathAndOpensThatPipe) {
@@ -88,6 +90,32 @@ TEST_F(PipeIOTest, OnlyTheLineFeedEndsALine) {
         ASSERT_TRUE(PipeIO::ReadPipeLine(reader, line));
         EXPECT_EQ(line, expected);
     }
+}
+
+// Lines in the buffer are handed out where they lie, NUL bytes and all, as the growing
+// string gets them; a line across a refill is gathered.
+TEST_F(PipeIOTest, ViewsLieInTheBufferUnlessALineSpansARefill) {
+    testing::internal::CaptureStdout();
+    OpenStatePipe();
+    testing::internal::GetCapturedStdout();
+    const std::string withNul("a\0b", 3);
+    const std::string longLine(PipeIO::BufSize + 10, 'z');
+    engine.Write("first\n" + withNul + "\n\n" + longLine + "\nlast\n");
+    const auto inBuffer = [this](std::string_view line) {
+        return line.data() >= reader->Buf && line.data() < reader->Buf + PipeIO::BufSize;
+    };
+    std::string_view line;
+    for (const std::string& expected : {std::string("first"), withNul, std::string()}) {
+        ASSERT_TRUE(PipeIO::ReadPipeLineView(reader, spill, line));
+        EXPECT_EQ(line, expected);
+        EXPECT_TRUE(inBuffer(line));
+    }
+    ASSERT_TRUE(PipeIO::ReadPipeLineView(reader, spill, line));
+    EXPECT_EQ(line, longLine);
+    EXPECT_EQ(line.data(), spill.data());
+    ASSERT_TRUE(PipeIO::ReadPipeLineView(reader, spill, line));
+    EXPECT_EQ(line, "last");
+    EXPECT_TRUE(inBuffer(line));
 }
 
 TEST_F(PipeIOTest, LongLinesArriveWholeAcrossRefills) {
@@ -147,9 +175,12 @@ TEST_F(PipeIOTest, LinesLongerThanAllBeforeKeepEveryPieceAcrossRefillEdges) {
         {"edge just after the line feed", Long, Tail + 1},
         {"line of several refills ending at an edge", 3 * PipeIO::BufSize + 100, 100},
     };
-    for (const bool fixed : {false, true}) {
+    enum class Reader { Growing, Fixed, View };
+    for (const Reader kind : {Reader::Growing, Reader::Fixed, Reader::View}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (fixed ? ", fixed array" : ", growing string"));
+            SCOPED_TRACE(std::string(c.what) + (kind == Reader::Fixed     ? ", fixed array"
+                                                : kind == Reader::Growing ? ", growing string"
+                                                                          : ", view"));
             std::vector<std::string> lines = Filler(PipeIO::BufSize - c.before);
             const size_t fill = lines.size();
             lines.push_back(Counted(static_cast<size_t>(c.length)));
@@ -165,10 +196,17 @@ TEST_F(PipeIOTest, LinesLongerThanAllBeforeKeepEveryPieceAcrossRefillEdges) {
                     ASSERT_EQ(reader->BufPos, PipeIO::BufSize - c.before);
                 }
                 std::string got;
-                if (fixed) {
+                if (kind == Reader::Fixed) {
                     char room[4 * PipeIO::BufSize];
                     ASSERT_TRUE(PipeIO::ReadPipeLine(reader, room, sizeof room));
                     got = room;
+                } else if (kind == Reader::View) {
+                    std::string_view line;
+                    ASSERT_TRUE(PipeIO::ReadPipeLineView(reader, spill, line));
+                    // The byte after the view is there too: the line feed or the terminator.
+                    const char after = line.data()[line.size()];
+                    ASSERT_TRUE(after == '\n' || after == '\0') << static_cast<int>(after);
+                    got = line;
                 } else {
                     ASSERT_TRUE(PipeIO::ReadPipeLine(reader, got));
                 }

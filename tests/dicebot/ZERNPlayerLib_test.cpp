@@ -10,7 +10,10 @@
 #include <climits>
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +120,36 @@ INSTANTIATE_TEST_SUITE_P(Tokens, ReadRealLeniently,
                                          RealCase{"7\r", 7.0f}, RealCase{"1e999", INFINITY},
                                          RealCase{ZeroPadded("2.75", 100), 2.75f},
                                          RealCase{"0." + std::string(120, '0') + "1e121", 1.0f}));
+
+// Every token ReadReal reads gives the value strtof gives for it, to the bit, whether the
+// quick reading of the usual token takes it or strtof itself: random numbers of every
+// length the quick reading takes and beyond, signs, and tokens strtof reads only in part.
+TEST(ReadRealLeniently, MatchesStrtofToTheBit) {
+    std::mt19937_64 random(29);
+    std::vector<std::string> tokens = {"+5",    "-0.00", "0.00",  "3.",  ".5",    "-.5",
+                                       "1e5",   "1.5x",  "0x1p3", "inf", "-nan",  "7\r",
+                                       "1.2.3", "--1",   "-",     "+",   "00012", "9999999"};
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 9);
+        std::string number;
+        for (int d = 0; d < digits; ++d) number += static_cast<char>('0' + random() % 10);
+        const auto decimals = static_cast<size_t>(random() % (digits + 1));
+        if (decimals > 0 && decimals < number.size()) number.insert(number.size() - decimals, ".");
+        tokens.push_back(random() % 2 == 0 ? "-" + number : number);
+    }
+    for (const std::string& t : tokens) {
+        for (const char* after : {"", " 1", "\t"}) {
+            SetLine((t + after).c_str());
+            int32_t pos = 0;
+            const float got = ReadReal(pos);
+            const float expected = std::strtof(t.c_str(), nullptr);
+            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+                << '"' << t << "\": " << got << " instead of " << expected;
+            // Reading goes on past the one delimiter after the token, as NextToken leaves it.
+            ASSERT_EQ(pos, static_cast<int32_t>(t.size() + (*after != '\0' ? 1 : 0))) << t;
+        }
+    }
+}
 
 TEST(ReadVector, ReadsTwoReals) {
     SetLine("3.5 -4");
@@ -322,6 +355,82 @@ TEST_F(MessageTest, AMessageThatStopsHalfWayTimesOut) {
             InGameState(state, turn, pucks, bumpers, sleds);
         },
         testing::KilledBySignal(SIGABRT), "^PipeIO:read timeout\n");
+}
+
+// The trail points of a message read after the ones before it (its trail lines repeat
+// theirs in part) equal the points a reader that takes no points from earlier lines gets:
+// ReadSled itself, on the same lines.
+TEST_F(MessageTest, TrailsReadAfterEarlierMessagesMatchAFreshRead) {
+    // A trail line of `count` points from `first` on, with `gap` between the numbers.
+    const auto trail = [](int first, int count, const std::string& gap = " ") {
+        std::string line = std::to_string(count);
+        for (int i = first; i < first + count; ++i)
+            line += gap + std::to_string(i) + ".25" + gap + std::to_string(-i) + ".50";
+        return line;
+    };
+    struct Step {
+        const char* what;
+        std::string trail0;
+        std::string trail1;
+    } steps[] = {
+        {"full trails", trail(1, 175), trail(500, 175)},
+        {"a point in front, the last dropped", trail(0, 175), trail(499, 175)},
+        {"the same lines again", trail(0, 175), trail(499, 175)},
+        {"two points in front", "175 7 8 9 1" + trail(0, 173).substr(3), trail(497, 175)},
+        {"blanks become tabs", trail(0, 175, "\t"), trail(496, 175, " \t")},
+        {"one point", "1 5 6", "1 7 8.5"},
+        {"a repeated token runs on", "2 1 2 5 66", "2 0 0 7 8.50"},
+        {"more points than the trail holds", trail(0, 200), trail(1, 200)},
+        {"a count below the points", "3" + trail(0, 200).substr(3), "-3"},
+        {"a blank after the last point", trail(-2, 5) + " ", trail(-1, 3) + "\t"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        // The message's own sled lines, then the same sled lines once more, for ReadSled.
+        std::string sledLines;
+        for (const std::string* t : {&step.trail0, &step.trail1})
+            sledLines += "300 400 1.5\n" + *t + "\n";
+        std::string text = StateMessage{}.Text();
+        text.resize(text.rfind("2\n300 400") + 2);
+        engineState.Write(text + sledLines + sledLines);
+        InGameState(state, turn, pucks, bumpers, sleds);
+        for (const PlayerSled& after : sleds) {
+            PlayerSled fresh;
+            ReadSled(fresh);
+            ASSERT_EQ(after.trailNumPoints, fresh.trailNumPoints);
+            for (int32_t i = 0; i < fresh.trailNumPoints; ++i) {
+                ASSERT_EQ(after.trail[i].x, fresh.trail[i].x) << i;
+                ASSERT_EQ(after.trail[i].y, fresh.trail[i].y) << i;
+            }
+        }
+    }
+    // The last step's values, as a check of the fresh reading itself.
+    EXPECT_EQ(sleds[0].trail[0].x, -2.25f);
+    EXPECT_EQ(sleds[0].trail[4].y, -2.5f);
+}
+
+// The quick formatting of move numbers writes what "%6.2f" writes: random reals of every
+// size, halves that round to even, minus zero and what rounds to it.
+TEST(FormatReal, MatchesPrintf) {
+    std::mt19937 random(31);
+    std::vector<float> values = {0.125f,   -0.125f,  0.375f,   2.675f,    -0.004f, -0.0f,
+                                 0.0f,     1e11f,    -1e13f,   3.4e38f,   1e-30f,  -1e-30f,
+                                 999.995f, -99.995f, INFINITY, -INFINITY, NAN};
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t bits = random();
+        float value = 0.0f;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+        values.push_back(static_cast<float>(static_cast<int>(random() % 400000) - 200000) /
+                         1000.0f);
+    }
+    for (const float value : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%6.2f", static_cast<double>(value));
+        char got[64];
+        FormatReal(value, got);
+        ASSERT_STREQ(got, expected) << value;
+    }
 }
 
 TEST_F(MessageTest, MovesArePaddedToSixCharacters) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -46,6 +47,16 @@ class PipeIOTest : public PipeDirTest {
         EXPECT_TRUE(PipeIO::dReadPipeLine(in, line));
         return std::string(line.view());
     }
+    // A line read as a view; the byte after it must be the line feed or the spilled text's
+    // terminator, which the state reader's scans stop at.
+    std::string View() {
+        std::string_view line;
+        EXPECT_TRUE(PipeIO::ReadPipeLineView(in, spill, line));
+        const char after = line.data()[line.size()];
+        EXPECT_TRUE(after == '\n' || after == '\0') << static_cast<int>(after);
+        return std::string(line);
+    }
+    DynStr spill;
     PipeIO::Pipe in = nullptr;
     int32_t engine = 0;
 };
@@ -116,9 +127,12 @@ TEST_F(PipeIOTest, LinesLongerThanAllBeforeKeepEveryPieceAcrossRefillEdges) {
         {"edge just after the line feed", Long, Tail + 1},
         {"line of several refills ending at an edge", 3 * PipeIO::BufSize + 100, 100},
     };
-    for (const bool fixed : {false, true}) {
+    enum class Reader { Dynamic, Fixed, View };
+    for (const Reader reader : {Reader::Dynamic, Reader::Fixed, Reader::View}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (fixed ? ", fixed array" : ", dynamic string"));
+            SCOPED_TRACE(std::string(c.what) + (reader == Reader::Fixed     ? ", fixed array"
+                                                : reader == Reader::Dynamic ? ", dynamic string"
+                                                                            : ", view"));
             std::vector<std::string> lines = Filler(PipeIO::BufSize - c.before);
             const size_t fill = lines.size();
             lines.push_back(Counted(static_cast<size_t>(c.length)));
@@ -134,10 +148,12 @@ TEST_F(PipeIOTest, LinesLongerThanAllBeforeKeepEveryPieceAcrossRefillEdges) {
                     ASSERT_EQ(in->BufPos, PipeIO::BufSize - c.before);
                 }
                 std::string got;
-                if (fixed) {
+                if (reader == Reader::Fixed) {
                     char room[4 * PipeIO::BufSize];
                     ASSERT_TRUE(PipeIO::ReadPipeLine(in, room));
                     got = room;
+                } else if (reader == Reader::View) {
+                    got = View();
                 } else {
                     got = Line();
                 }
@@ -156,6 +172,47 @@ TEST_F(PipeIOTest, FixedArrayKeepsWhatFits) {
     char room[8];
     EXPECT_TRUE(PipeIO::ReadPipeLine(in, room));
     EXPECT_STREQ(room, "xy");
+}
+
+// Lines in the buffer are handed out where they lie; a line with NUL bytes is gathered
+// without them, as dReadPipeLine reads it.
+TEST_F(PipeIOTest, ViewsLieInTheBufferUnlessALineNeedsGathering) {
+    const std::string withNul("a\0b\0\0c", 7);
+    Send("first\n" + withNul + "\n\nlast\n");
+    const auto inBuffer = [this](std::string_view line) {
+        return line.data() >= in->Buf && line.data() < in->Buf + PipeIO::BufSize;
+    };
+    std::string_view line;
+    ASSERT_TRUE(PipeIO::ReadPipeLineView(in, spill, line));
+    EXPECT_EQ(line, "first");
+    EXPECT_TRUE(inBuffer(line));
+    ASSERT_TRUE(PipeIO::ReadPipeLineView(in, spill, line));
+    EXPECT_EQ(line, "abc");
+    EXPECT_EQ(line.data(), spill.text.get());
+    ASSERT_TRUE(PipeIO::ReadPipeLineView(in, spill, line));
+    EXPECT_EQ(line, "");
+    EXPECT_TRUE(inBuffer(line));
+    EXPECT_EQ(View(), "last");
+    EXPECT_TRUE(in->NeedRead);
+    // A break stops the read as dReadPipeLine's does.
+    Send("discarded\n");
+    Break::SetBreak();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(PipeIO::ReadPipeLineView(in, spill, line));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("ReadToLF(): TstBreak true"),
+              std::string::npos);
+}
+
+// A state message cut short ends in the time-out, whether the refill that finds nothing
+// comes at the start of a line or within one.
+TEST_F(PipeIOTest, ViewsTimeOutAsLinesDo) {
+    PipeIO::SetReadTimeout(in, 20);
+    std::string_view line;
+    EXPECT_THROW(PipeIO::ReadPipeLineView(in, spill, line), PipeIO::PipeIOTimeOut);
+    EXPECT_TRUE(PipeIO::ChkReadTimedout(in));
+    Send("whole\nhalf");
+    EXPECT_EQ(View(), "whole");
+    EXPECT_THROW(PipeIO::ReadPipeLineView(in, spill, line), PipeIO::PipeIOTimeOut);
 }
 
 TEST_F(PipeIOTest, TimeOutRaisesTheExceptionOnceFlagged) {

@@ -190,6 +190,86 @@ TEST_F(PlayerLibTest, LongTrailsKeepTheFirstPointsOnly) {
     }
 }
 
+// A trail line of `count` and the points, the numbers joined by `gap`.
+std::string Trail(const std::vector<std::string>& points, const std::string& gap = " ",
+                  int count = -1) {
+    std::string line = std::to_string(count < 0 ? static_cast<int>(points.size() / 2) : count);
+    for (const std::string& p : points) line += gap + p;
+    return line;
+}
+
+// Points "x.25 y.50" for the numbers from..to (two per point).
+std::vector<std::string> Points(int from, int to) {
+    std::vector<std::string> numbers;
+    for (int i = from; i <= to; ++i) {
+        numbers.push_back(std::to_string(i) + ".25");
+        numbers.push_back(std::to_string(-i) + ".50");
+    }
+    return numbers;
+}
+
+// The trail points of a message read after the ones before it (its trail lines repeat
+// theirs in part) equal the points a reader that has read nothing before takes from it.
+TEST_F(PlayerLibTest, TrailsReadAfterEarlierMessagesMatchAFreshRead) {
+    const auto with = [](std::vector<std::string> points, std::vector<std::string> more) {
+        points.insert(points.end(), more.begin(), more.end());
+        return points;
+    };
+    struct Step {
+        const char* what;
+        std::string trail0;
+        std::string trail1;
+        const char* failure; // "" for a good message
+    } steps[] = {
+        {"full trails", Trail(Points(1, 175)), Trail(Points(500, 674)), ""},
+        {"a point in front, the last dropped", Trail(Points(0, 174)), Trail(Points(499, 673)), ""},
+        {"the same lines again", Trail(Points(0, 174)), Trail(Points(499, 673)), ""},
+        {"two points in front", Trail(with({"7.00", "8.00", "9.00", "1.00"}, Points(0, 172))),
+         Trail(Points(497, 671)), ""},
+        {"a point in the middle changed",
+         Trail(with(with({"7.00", "8.00"}, Points(100, 120)),
+                    with({"5.5", "5.5"}, Points(121, 272)))),
+         Trail(Points(497, 671)), ""},
+        {"blanks become tabs", Trail(Points(0, 174), "\t"), Trail(Points(496, 670), " \t "), ""},
+        {"short trails", Trail(Points(1, 3)), Trail(Points(1, 1)), ""},
+        {"short trails growing", Trail(Points(0, 3)), Trail(Points(0, 1)), ""},
+        {"one point", Trail({"5", "6"}), Trail({"7", "8.5"}), ""},
+        {"a repeated token runs on", Trail({"1", "2", "5", "66"}), Trail({"0", "0", "7", "8.50"}),
+         ""},
+        {"more points than the trail holds", Trail(Points(0, 199)), Trail(Points(1, 200)), ""},
+        {"a count below the points", Trail(Points(0, 199), " ", 3), Trail({}, " ", -3), ""},
+        {"a bad point after repeated ones", Trail(with(Points(0, 2), {"x", "1"})), "0", "Vec[X]?"},
+        {"good again", Trail(Points(-1, 2)), Trail(Points(0, 1)), ""},
+        {"a blank after the last point", Trail(Points(-2, 2)) + " ", Trail(Points(-1, 1)), ""},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        std::vector<std::string> lines = GoodMessage();
+        lines[121] = step.trail0;
+        lines[123] = step.trail1;
+        const std::string text = Join(lines);
+        ASSERT_EQ(Read(text), step.failure);
+        if (*step.failure != '\0') continue;
+        const PlayerLib::PlayerSleds after = sleds;
+        // A fresh reader: its caches forget every line read before.
+        PlayerLib::Term();
+        PlayerLib::Init();
+        sleds = PlayerLib::PlayerSleds{};
+        ASSERT_EQ(Read(text), "");
+        for (size_t s = 0; s < sleds.size(); ++s) {
+            ASSERT_EQ(after[s].trailNumPoints, sleds[s].trailNumPoints) << "sled " << s;
+            for (int32_t i = 0; i < sleds[s].trailNumPoints; ++i) {
+                const auto k = static_cast<size_t>(i);
+                ASSERT_EQ(after[s].trail[k].x, sleds[s].trail[k].x) << "sled " << s << ", " << i;
+                ASSERT_EQ(after[s].trail[k].y, sleds[s].trail[k].y) << "sled " << s << ", " << i;
+            }
+        }
+    }
+    // The last step's values, read fresh, as a check of the fresh reader itself.
+    EXPECT_EQ(sleds[0].trail[0].x, -2.25f);
+    EXPECT_EQ(sleds[0].trail[4].y, -2.5f);
+}
+
 TEST(PlayerLibFormat, RealsHaveTwoDecimalsAndNoPlus) {
     const std::pair<float, const char*> cases[] = {
         {0.0f, "0.00"},   {-0.0f, "0.00"},        {-0.25f, "-0.25"}, {12.5f, "12.50"},
