@@ -2,7 +2,6 @@
 
 #include "model/TraceLines.h"
 #include "support/Assertions.h"
-#include "support/DynStr1NC.h"
 
 #include <charconv>
 #include <cstdio>
@@ -20,10 +19,8 @@ namespace {
 
 // Reader state.
 TraceLines::LineReader input;
-DynStr line;    // The current line; grows for longer lines, never shrinks.
-DynStr keyword; // "snapshot", matched at the start of a line without regard to case.
+DynStr line; // Lines cut by a block edge; grows to the longest line, never shrinks.
 constexpr uint32_t LineCapacity = 132;
-constexpr char Keyword[] = "snapshot";
 // Where the last snapshot read begins, and whether it gave every piece (so that nothing
 // of it was left from the snapshots before it).
 uint64_t lastOffset = 0;
@@ -36,110 +33,180 @@ uint32_t count = 0;
 
 void CreateBuffers() {
     if (!line.text) DynStr0::dStrCreate(line, LineCapacity);
-    if (!keyword.text) DynStr0::dStrInC(Keyword, keyword);
 }
 
 // The delimiters of WhiteSpaceDelims (a blank and a tab), tested inline: the token scan
 // is the reader's innermost loop.
-bool IsWhiteSpace(char c) {
+inline bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The token that starts after the blanks and tabs at `position`; the position moves past
-// it. The token is taken in place from the line, so reading one costs no copy.
-std::string_view NextToken(const DynStr& text, int32_t& position) {
-    const char* const chars = text.c_str();
-    const auto length = static_cast<int32_t>(text.length);
-    int32_t at = position < 0 ? 0 : position;
-    while (at < length && IsWhiteSpace(chars[at])) ++at;
-    const int32_t start = at;
-    while (at < length && !IsWhiteSpace(chars[at])) ++at;
-    position = at;
-    return {chars + start, static_cast<std::size_t>(at - start)};
-}
-
-bool IsDigit(char c) {
+inline bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// A line read token by token, in place: the next character and the end of the line.
+struct Cursor {
+    const char* at;
+    const char* end;
+};
+
+[[gnu::always_inline]] inline const char* SkipWhiteSpace(const char* at, const char* end) {
+    while (at != end && IsWhiteSpace(*at)) ++at;
+    return at;
+}
+
+const char* TokenEnd(const char* at, const char* end) {
+    while (at != end && !IsWhiteSpace(*at)) ++at;
+    return at;
+}
+
+// The end of the token after the blanks and tabs at `at`, for a token that did not
+// convert. Out of line, and given the cursor's values rather than its address, so that
+// the cursor can stay in registers.
+[[gnu::noinline]] const char* PastToken(const char* at, const char* end) {
+    return TokenEnd(SkipWhiteSpace(at, end), end);
+}
+
+// A token that did not convert: the cursor moves past it.
+[[gnu::always_inline]] inline bool Refuse(Cursor& cursor) {
+    cursor.at = PastToken(cursor.at, cursor.end);
+    return false;
+}
+
+// Ends a conversion: it took the whole token when it stopped at a blank, a tab or the end
+// of the line. The cursor moves past the token either way; the token's end is searched
+// only for a token that did not convert.
+[[gnu::always_inline]] inline bool Finish(Cursor& cursor, std::from_chars_result converted) {
+    if (converted.ec != std::errc() ||
+        (converted.ptr != cursor.end && !IsWhiteSpace(*converted.ptr)))
+        return Refuse(cursor);
+    cursor.at = converted.ptr;
+    return true;
+}
+
 // Drops a leading plus sign, which std::from_chars does not take; a sign may not follow
-// it. False when nothing is left.
-bool DropPlus(const char*& first, const char* last) {
+// it.
+[[gnu::always_inline]] inline bool DropPlus(const char*& first, const char* last) {
     if (first != last && *first == '+') {
         ++first;
         if (first != last && (*first == '+' || *first == '-')) return false;
     }
-    return first != last;
+    return true;
 }
 
-bool ConvertInt(std::string_view token, int32_t& value) {
-    const char* first = token.data();
-    const char* last = first + token.size();
-    if (!DropPlus(first, last)) return false;
+// The token converters. Each skips the blanks and tabs at the cursor and converts the
+// token that follows with std::from_chars, which stops at the token's end, so the token is
+// never scanned twice. They are the reader's innermost steps: always inlined, so that the
+// cursor stays in registers. A value changes only when its token converts.
+[[gnu::always_inline]] inline bool TakeInt(Cursor& cursor, int32_t& value) {
+    const char* digits = SkipWhiteSpace(cursor.at, cursor.end);
+    if (!DropPlus(digits, cursor.end)) return Refuse(cursor);
     int32_t result = 0;
-    const auto [end, error] = std::from_chars(first, last, result, 10);
-    if (error != std::errc() || end != last) return false;
+    if (!Finish(cursor, std::from_chars(digits, cursor.end, result, 10))) return false;
     value = result;
     return true;
 }
 
-bool ConvertReal(std::string_view token, float& value) {
-    const char* first = token.data();
-    const char* last = first + token.size();
-    if (!DropPlus(first, last)) return false;
+[[gnu::always_inline]] inline bool TakeReal(Cursor& cursor, float& value) {
+    const char* number = SkipWhiteSpace(cursor.at, cursor.end);
+    if (!DropPlus(number, cursor.end)) return Refuse(cursor);
     // Only decimal numbers: a digit or a point must follow the sign, which keeps out the
     // words "inf" and "nan" that std::from_chars would take.
-    const char* body = *first == '-' ? first + 1 : first;
-    if (body == last || !(IsDigit(*body) || *body == '.')) return false;
-    float result = 0.0f;
-    const auto [end, error] = std::from_chars(first, last, result, std::chars_format::general);
-    if (error != std::errc() || end != last) return false;
+    const char* body = number != cursor.end && *number == '-' ? number + 1 : number;
+    if (body == cursor.end || !(IsDigit(*body) || *body == '.')) return Refuse(cursor);
+    float result; // Set by a conversion that succeeds, read only then.
+    if (!Finish(cursor, std::from_chars(number, cursor.end, result, std::chars_format::general)))
+        return false;
     value = result;
     return true;
 }
 
-bool ConvertColor(std::string_view token, Color& value) {
-    if (token.empty()) return false;
-    for (char c : token)
-        if (!IsDigit(c)) return false;
-    unsigned result = 0;
-    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), result);
-    if (error != std::errc() || end != token.data() + token.size() || result > 2) return false;
+// Plain digits with a value of at most 2 (leading zeros allowed), read by hand: a colour
+// is mostly one digit, cheaper to read than a call of std::from_chars.
+[[gnu::always_inline]] inline bool TakeColor(Cursor& cursor, Color& value) {
+    const char* const first = SkipWhiteSpace(cursor.at, cursor.end);
+    const char* at = first;
+    uint32_t result = 0;
+    // Reading stops once the value is above 2, so it cannot overflow.
+    for (; at != cursor.end && IsDigit(*at) && result <= 2; ++at)
+        result = result * 10 + static_cast<uint32_t>(*at - '0');
+    if (at == first || result > 2 || (at != cursor.end && !IsWhiteSpace(*at)))
+        return Refuse(cursor);
+    cursor.at = at;
     value = static_cast<Color>(result);
     return true;
 }
 
-// Reads lines until one begins with the keyword. False at the end of the input.
-bool ReadUntil() {
+[[gnu::always_inline]] inline bool TakePoint(Cursor& cursor, Point& value) {
+    return TakeReal(cursor, value.x) && TakeReal(cursor, value.y);
+}
+
+// The public readers' view of a dynamic string from a position: the cursor starts at the
+// position (0 when negative), and the position ends where the cursor does.
+template <typename Value, bool (*Take)(Cursor&, Value&)>
+bool TakeAt(const DynStr& text, int32_t& position, Value& value) {
+    const char* const chars = text.c_str();
+    const auto length = static_cast<int32_t>(text.length);
+    const int32_t at = position < 0 ? 0 : position;
+    if (at >= length) {
+        position = at;
+        return false;
+    }
+    Cursor cursor{chars + at, chars + length};
+    const bool taken = Take(cursor, value);
+    position = static_cast<int32_t>(cursor.at - chars);
+    return taken;
+}
+
+// The next non-empty line as a cursor over its characters.
+inline bool ReadLineCursor(Cursor& cursor) {
+    std::string_view view;
+    if (!input.ReadNonEmptyLineView(view, line)) return false;
+    cursor = {view.data(), view.data() + view.size()};
+    return true;
+}
+
+// Whether a line begins with the keyword "snapshot" in any letter case.
+bool IsSnapshotLine(std::string_view text) {
+    constexpr std::string_view keyword = "snapshot";
+    if (text.size() < keyword.size()) return false;
+    for (std::size_t i = 0; i < keyword.size(); ++i) {
+        // Setting bit 5 folds exactly the upper-case letters onto the lower-case ones
+        // among the characters that can match a lower-case letter.
+        if ((text[i] | 0x20) != keyword[i]) return false;
+    }
+    return true;
+}
+
+// Reads lines until one begins with the keyword; its cursor stands after the keyword's
+// token. False at the end of the input.
+bool ReadUntil(Cursor& cursor) {
     for (;;) {
         const uint64_t offset = input.Offset();
-        if (!input.ReadNonEmptyLine(line)) return false;
-        if (DynStr1NC::dStrPosNC(line, keyword, 0) == 0) {
+        std::string_view view;
+        if (!input.ReadNonEmptyLineView(view, line)) return false;
+        if (IsSnapshotLine(view)) {
             lastOffset = offset;
+            cursor = {view.data(), view.data() + view.size()};
+            cursor.at = TokenEnd(cursor.at, cursor.end);
             return true;
         }
     }
-}
-
-bool ReadTime(float& time) {
-    int32_t position = 0;
-    NextToken(line, position); // The keyword.
-    return NextReal(line, position, time);
 }
 
 // Reads a count line and that many lines of position and colour. A count above the
 // capacity is malformed; a count of zero or less reads no lines.
 template <typename Piece, std::size_t Capacity>
 bool ReadPieces(std::array<Piece, Capacity>& pieces, int32_t& n) {
-    int32_t position = 0;
+    Cursor cursor{};
     n = 0;
-    if (!input.ReadNonEmptyLine(line) || !NextInt(line, position, n)) return false;
+    if (!ReadLineCursor(cursor) || !TakeInt(cursor, n)) return false;
     if (n > static_cast<int32_t>(Capacity)) return false;
     for (int32_t i = 0; i < n; ++i) {
         Piece& piece = pieces[static_cast<std::size_t>(i)];
-        position = 0;
-        if (!input.ReadNonEmptyLine(line) || !NextPoint(line, position, piece.pos) ||
-            !NextColor(line, position, piece.color))
+        if (!ReadLineCursor(cursor) || !TakePoint(cursor, piece.pos) ||
+            !TakeColor(cursor, piece.color))
             return false;
     }
     return true;
@@ -156,23 +223,21 @@ bool ReadBumpers(Bumpers& bumpers, int32_t& n) {
 // trail count and the trail points. The points go to ring entries 0 .. m-1 in file order
 // and the head to m-1, so the trail walk visits them in the reverse of the file's order.
 bool ReadSleds(Sleds& sleds, int32_t& n) {
-    int32_t position = 0;
+    Cursor cursor{};
     n = 0;
-    if (!input.ReadNonEmptyLine(line) || !NextInt(line, position, n)) return false;
+    if (!ReadLineCursor(cursor) || !TakeInt(cursor, n)) return false;
     if (n > NumSleds) return false;
     for (int32_t i = 0; i < n; ++i) {
         Sled& sled = sleds[static_cast<std::size_t>(i)];
-        position = 0;
-        if (!input.ReadNonEmptyLine(line) || !NextPoint(line, position, sled.pos) ||
-            !NextReal(line, position, sled.dir) || !NextColor(line, position, sled.color))
+        if (!ReadLineCursor(cursor) || !TakePoint(cursor, sled.pos) ||
+            !TakeReal(cursor, sled.dir) || !TakeColor(cursor, sled.color))
             return false;
-        position = 0;
         int32_t m = 0;
-        if (!input.ReadNonEmptyLine(line) || !NextInt(line, position, m)) return false;
+        if (!ReadLineCursor(cursor) || !TakeInt(cursor, m)) return false;
         if (m < 0 || m > TrailSize) return false;
         sled.trailNumPoints = static_cast<uint32_t>(m);
         for (int32_t j = 0; j < m; ++j) {
-            if (!NextPoint(line, position, sled.trail[static_cast<std::size_t>(j)])) return false;
+            if (!TakePoint(cursor, sled.trail[static_cast<std::size_t>(j)])) return false;
         }
         sled.trailHeadPos = m - 1;
     }
@@ -279,7 +344,6 @@ void Term() {
     CloseOutFile();
     CloseInFile();
     DynStr0::dStrDispose(line);
-    DynStr0::dStrDispose(keyword);
 }
 
 bool OpenInFile(const DynStr& name) {
@@ -298,9 +362,10 @@ bool CloseInFile() {
 bool GetNextState(float& time, Pucks& pucks, Bumpers& bumpers, Sleds& sleds) {
     CreateBuffers();
     lastComplete = false;
-    if (!ReadUntil()) return false;
+    Cursor cursor{};
+    if (!ReadUntil(cursor)) return false;
     int32_t nPucks = 0, nBumpers = 0, nSleds = 0;
-    Assertions::Assert(ReadTime(time), "TraceFileIO: ReadTime() FAILED");
+    Assertions::Assert(TakeReal(cursor, time), "TraceFileIO: ReadTime() FAILED");
     Assertions::Assert(ReadPucks(pucks, nPucks), "TraceFileIO: ReadPucks() FAILED");
     Assertions::Assert(ReadBumpers(bumpers, nBumpers), "TraceFileIO: ReadBumpers() FAILED");
     Assertions::Assert(ReadSleds(sleds, nSleds), "TraceFileIO: ReadSleds() FAILED");
@@ -321,15 +386,15 @@ bool SeekInFile(uint64_t offset) {
 }
 
 bool NextInt(const DynStr& text, int32_t& position, int32_t& value) {
-    return ConvertInt(NextToken(text, position), value);
+    return TakeAt<int32_t, TakeInt>(text, position, value);
 }
 
 bool NextReal(const DynStr& text, int32_t& position, float& value) {
-    return ConvertReal(NextToken(text, position), value);
+    return TakeAt<float, TakeReal>(text, position, value);
 }
 
 bool NextColor(const DynStr& text, int32_t& position, Color& value) {
-    return ConvertColor(NextToken(text, position), value);
+    return TakeAt<Color, TakeColor>(text, position, value);
 }
 
 bool NextPoint(const DynStr& text, int32_t& position, Point& value) {

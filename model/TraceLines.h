@@ -7,9 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace TraceLines {
+
+// Makes sure `line` has room for `needed` characters, keeping its first `keep`
+// characters (at most its length: only those hold text). False if `needed` is above the
+// limit of a dynamic string or no memory could be had.
+bool Reserve(DynStr& line, std::size_t needed, std::size_t keep);
 
 class LineReader {
   public:
@@ -38,6 +45,39 @@ class LineReader {
     // Reads lines until one of non-zero length; its result is that of the last read.
     bool ReadNonEmptyLine(DynStr& line);
 
+    // Reads the next line as ReadLine does, but gives it as a view that holds until the
+    // next read or seek: in place in the block when the whole line lies there, otherwise
+    // put together in `spill`, which keeps what was read across the refills. `spill`
+    // grows to the longest line met either way, so memory and allocations follow the
+    // longest line, wherever the block edges fall.
+    bool ReadLineView(std::string_view& view, DynStr& spill) {
+        if (!ended_ && next_ < end_) {
+            const char* start = block_.get() + next_;
+            const auto* mark = static_cast<const char*>(std::memchr(start, '\n', end_ - next_));
+            if (mark != nullptr) {
+                const auto length = static_cast<std::size_t>(mark - start);
+                if ((spill.text && length <= spill.capacity) || Reserve(spill, length, 0)) {
+                    view = {start, length};
+                    next_ += length + 1;
+                    return true;
+                }
+            }
+        }
+        // The line runs past the block (or the string could not grow): the copying read.
+        const bool read = ReadLine(spill);
+        view = spill.view();
+        return read;
+    }
+
+    // Reads line views until one of non-zero length; its result is that of the last read.
+    bool ReadNonEmptyLineView(std::string_view& view, DynStr& spill) {
+        bool read;
+        do {
+            read = ReadLineView(view, spill);
+        } while (read && view.empty());
+        return read;
+    }
+
     // The byte offset in the file of the next character a read takes.
     std::uint64_t Offset() const { return blockStart_ + next_; }
     // Goes to a byte offset of the open file, so that the next read starts there; the
@@ -56,10 +96,5 @@ class LineReader {
 
     bool Refill();
 };
-
-// Makes sure `line` has room for `needed` characters, keeping its first `keep`
-// characters (at most its length: only those hold text). False if `needed` is above the
-// limit of a dynamic string or no memory could be had.
-bool Reserve(DynStr& line, std::size_t needed, std::size_t keep);
 
 } // namespace TraceLines

@@ -35,8 +35,10 @@ std::string Counted(std::size_t length) {
     return line;
 }
 
-// Writes the lines, each with its line feed, reads them back through a line reader into a
-// string that starts as small as the trace reader's, and checks each line and the end.
+// Writes the lines, each with its line feed, and reads them back both ways the line
+// reader offers: copied into a string that starts as small as the trace reader's, and as
+// views (in place in the block, or put together in such a string). Checks each line, the
+// end, and that the string has grown to hold every line read, whichever way.
 void ExpectReadBack(const std::vector<std::string>& lines) {
     ScratchDir dir;
     const std::string path = dir.File("lines.txt");
@@ -44,17 +46,27 @@ void ExpectReadBack(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) text += line + '\n';
     WriteText(path, text);
 
-    TraceLines::LineReader reader;
-    ASSERT_TRUE(reader.Open(path.c_str())) << path;
-    DynStr line;
-    DynStr0::dStrCreate(line, 132);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        ASSERT_TRUE(reader.ReadLine(line)) << "line " << i << " was not read";
-        ASSERT_EQ(line.length, lines[i].size()) << "length of line " << i;
-        ASSERT_TRUE(line.view() == lines[i]) << "line " << i << " differs";
-        ASSERT_EQ(line.c_str()[line.length], '\0') << "line " << i;
+    for (const bool views : {false, true}) {
+        SCOPED_TRACE(views ? "read as views" : "read as copies");
+        TraceLines::LineReader reader;
+        ASSERT_TRUE(reader.Open(path.c_str())) << path;
+        DynStr line;
+        DynStr0::dStrCreate(line, 132);
+        std::string_view got;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (views) {
+                ASSERT_TRUE(reader.ReadLineView(got, line)) << "line " << i << " was not read";
+            } else {
+                ASSERT_TRUE(reader.ReadLine(line)) << "line " << i << " was not read";
+                got = line.view();
+                ASSERT_EQ(line.c_str()[line.length], '\0') << "line " << i;
+            }
+            ASSERT_EQ(got.size(), lines[i].size()) << "length of line " << i;
+            ASSERT_TRUE(got == lines[i]) << "line " << i << " differs";
+            ASSERT_GE(line.capacity, lines[i].size()) << "room after line " << i;
+        }
+        EXPECT_FALSE(views ? reader.ReadLineView(got, line) : reader.ReadLine(line));
     }
-    EXPECT_FALSE(reader.ReadLine(line));
 }
 
 TEST(LineReader, ALongerLineKeepsWhatWasReadBeforeABlockEdge) {
