@@ -584,7 +584,10 @@ TEST_F(XvfbKeysTest, WithoutKeysEveryDeadlineIsTheFirstShowingPlusTheSnapshotTim
     // The "Fin" line goes to the debug window on the display; only the answered
     // requester is written.
     EXPECT_EQ(Err(), "[0   vantorscope DebugPause] Fin [Cont|Halt|Off] -> Cont\n");
-    EXPECT_EQ(ReadFile(dir_ / "stdout").rfind("\nRed  =   1\nBlue =   1\n0.", 0), 0u);
+    // The elapsed time is the machine's wall time, so only its form is checked.
+    const std::string out = ReadFile(dir_ / "stdout");
+    EXPECT_EQ(out.rfind("\nRed  =   1\nBlue =   1\n", 0), 0u) << out;
+    EXPECT_NE(out.find(" secs elapsed\n"), std::string::npos) << out;
 }
 
 } // namespace
