@@ -1,4 +1,5 @@
 #include "platform/GifWriter.h"
+#include "tests/support/TempDir.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -14,8 +14,10 @@ namespace {
 using platform::GifWriter;
 using platform::Rgb;
 
+// A file in the test program's scratch folder, which goes with its files at the end.
 std::string TempPath(const char* name) {
-    return std::string(::testing::TempDir()) + name + std::to_string(getpid()) + ".gif";
+    static const TempDir dir("vantor-gif");
+    return dir.File(std::string(name) + ".gif");
 }
 
 struct Written {
