@@ -101,20 +101,24 @@ TEST(IdlebotMatch, ValueWithoutKeywordDoesNotFitTheTemplate) {
     EXPECT_TRUE(Has(o.out, "player: exit status 1\n")) << o.out;
 }
 
-TEST(IdlebotMatch, SilentEngineEndsThePlayerThroughItsTimeOut) {
-    const Outcome o = Match({"--turns", "5", "--silent-after", "2"});
-    EXPECT_EQ(o.status, 0) << o.out << o.err; // The player did what it should.
-    EXPECT_TRUE(Has(o.out, "moves: 2\n")) << o.out;
-    EXPECT_TRUE(Has(o.err, "PipeIOTimeOut")) << o.err;
-    EXPECT_TRUE(Has(o.out, "player: exit status 1\n")) << o.out;
-}
-
-TEST(IdlebotMatch, EngineDyingMidMessageEndsThePlayerThroughItsTimeOut) {
-    const Outcome o = Match({"--turns", "5", "--die-at", "2"});
-    EXPECT_EQ(o.status, 0) << o.out << o.err;
-    EXPECT_TRUE(Has(o.out, "moves: 1\n")) << o.out;
-    EXPECT_TRUE(Has(o.err, "PipeIOTimeOut")) << o.err;
-    EXPECT_TRUE(Has(o.out, "player: exit status 1\n")) << o.out;
+// An engine that goes silent after two messages, or dies in the middle of the second: the
+// player gives up through its time-out, which botcheck does not blame it for.
+TEST(IdlebotMatch, AnEngineThatGoesQuietEndsThePlayerThroughItsTimeOut) {
+    struct Case {
+        std::vector<std::string> fault;
+        const char* moves;
+    };
+    const Case cases[] = {{{"--silent-after", "2"}, "moves: 2\n"},
+                          {{"--die-at", "2"}, "moves: 1\n"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> options = {"--turns", "5"};
+        options.insert(options.end(), c.fault.begin(), c.fault.end());
+        const Outcome o = Match(options);
+        EXPECT_EQ(o.status, 0) << c.fault[0] << o.out << o.err;
+        EXPECT_TRUE(Has(o.out, c.moves)) << c.fault[0] << o.out;
+        EXPECT_TRUE(Has(o.err, "PipeIOTimeOut")) << c.fault[0] << o.err;
+        EXPECT_TRUE(Has(o.out, "player: exit status 1\n")) << c.fault[0] << o.out;
+    }
 }
 
 TEST(IdlebotMatch, MalformedStateEndsInItsAssertion) {

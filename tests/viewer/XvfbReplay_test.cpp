@@ -17,14 +17,14 @@
 
 namespace {
 
+// The screen is wide enough that the requester, centred on it, leaves the game window
+// uncovered.
+const auto* const screen = xvfb::UseScreen(2400, 1000);
+
 using namespace viewer_test;
 using screenshot::Image;
 using screenshot::Rect;
 using screenshot::Rgb;
-
-// The screen is wide enough that the requester, centred on it, leaves the game window
-// uncovered.
-const auto* const screen = xvfb::UseScreen(2400, 1000);
 
 // A window on the screen is drawn, and a click answered, within seconds.
 constexpr auto DrawBound = 10s;
