@@ -100,8 +100,8 @@ void DisposeArgs() {
 }
 
 // A bad value of an argument: the usual message, and a line that says which value.
-void BadValue(const std::string& problem) {
-    Assert(false, "Bad CLI Params\n" + problem);
+[[noreturn]] void BadValue(const std::string& problem) {
+    Assertions::Fail("Bad CLI Params\n" + problem);
 }
 
 void GetArgs() {
