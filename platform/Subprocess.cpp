@@ -17,8 +17,6 @@
 #include <unistd.h>
 #include <utility>
 
-extern char** environ;
-
 namespace platform {
 
 namespace {
@@ -106,6 +104,7 @@ std::vector<std::string> ChildEnvironment(const std::vector<SpawnOptions::EnvCha
 
 std::vector<char*> Pointers(const std::vector<std::string>& items) {
     std::vector<char*> pointers;
+    pointers.reserve(items.size() + 1);
     for (const std::string& item : items) pointers.push_back(const_cast<char*>(item.c_str()));
     pointers.push_back(nullptr);
     return pointers;
@@ -234,7 +233,7 @@ std::string FindOnPath(std::string_view name, std::string_view path) {
         const size_t colon = rest.find(':');
         std::string folder(rest.substr(0, colon));
         if (folder.empty()) folder = ".";
-        const std::string candidate = folder + "/" + std::string(name);
+        std::string candidate = folder + "/" + std::string(name);
         if (::access(candidate.c_str(), X_OK) == 0) return candidate;
         if (colon == std::string_view::npos) return "";
         rest.remove_prefix(colon + 1);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite: format check, a normal build,
-# a sanitizer build, and the fuzz targets for a bounded time.
+# Sets up, builds and runs the whole test suite: format check, a normal build and its
+# tests, clang-tidy on every source file, a sanitizer build, and the fuzz targets for a
+# bounded time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -33,9 +34,13 @@ echo "== normal build and tests"
 bash scripts/build.sh build/test
 run_tests build/test
 
+echo "== lint"
+bash scripts/lint.sh build/test
+
 echo "== sanitizer build and tests"
 bash scripts/build.sh build/asan -DVANTOR_SANITIZE=ON -DVANTOR_BENCH=OFF
 run_tests build/asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 
 echo "== fuzz targets"
 bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
+bash scripts/lint.sh build/fuzz tests/fuzz/

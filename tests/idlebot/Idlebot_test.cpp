@@ -142,7 +142,9 @@ TEST_F(IdlebotTest, APrefixedNameOf32CharactersOpensItsPipe) {
 // A name that got into the program's state some other way is refused by the pipe set-up too.
 TEST_F(IdlebotTest, PipeSetUpRefusesANameThatDoesNotFit) {
     const std::string tooLong(Idlebot::GivenNameSize, 'q');
-    std::memcpy(Idlebot::StatePipeName, tooLong.data(), tooLong.size()); // No terminator.
+    // The field is filled to its end with no terminator, on purpose.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+    std::memcpy(Idlebot::StatePipeName, tooLong.data(), tooLong.size());
     std::strcpy(Idlebot::CmdPipeName, "c");
     testing::internal::CaptureStderr();
     EXPECT_THROW(Idlebot::InitPipes(), Assertions::AssertException);

@@ -268,7 +268,8 @@ TEST(PipeEnd, ReadsDataNothingAndTheEnd) {
     EXPECT_EQ(readEnd.ReadWithin(text, sizeof text, 10s).got, PipeEnd::Got::End);
     EXPECT_EQ(writeEnd.WriteAll("x", 1).err, EBADF);
     PipeEnd moved = std::move(readEnd);
-    EXPECT_FALSE(readEnd.IsOpen());
+    // What a move leaves behind is part of the type's contract.
+    EXPECT_FALSE(readEnd.IsOpen()); // NOLINT(bugprone-use-after-move)
     EXPECT_TRUE(moved.IsOpen());
 }
 

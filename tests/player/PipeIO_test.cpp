@@ -125,7 +125,7 @@ TEST_F(PipeIOTest, FixedArrayKeepsWhatFits) {
 // Lines in the buffer are handed out where they lie; a line with NUL bytes is gathered
 // without them, as dReadPipeLine reads it.
 TEST_F(PipeIOTest, ViewsLieInTheBufferUnlessALineNeedsGathering) {
-    const std::string withNul("a\0b\0\0c", 7);
+    const std::string withNul("a\0b\0\0c\0", 7);
     Send("first\n" + withNul + "\n\nlast\n");
     const auto inBuffer = [this](std::string_view line) {
         return line.data() >= in->Buf && line.data() < in->Buf + PipeIO::BufSize;

@@ -26,7 +26,7 @@ inline platform::RunOutput RunProgram(const std::vector<std::string>& argv,
     if (options.in.kind == Kind::Inherit) options.in = platform::Stream::Null();
     if (options.out.kind == Kind::Inherit) options.out = platform::Stream::Pipe();
     if (options.err.kind == Kind::Inherit) options.err = platform::Stream::Pipe();
-    const platform::RunOutput run = platform::Run(options, bound);
+    platform::RunOutput run = platform::Run(options, bound);
     if (!run.started.ok()) ADD_FAILURE() << run.started.Text();
     if (run.timedOut())
         ADD_FAILURE() << argv.front() << " did not end within " << bound.count() << " ms";

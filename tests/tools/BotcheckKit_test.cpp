@@ -6,8 +6,10 @@
 #include "tests/tools/BotcheckRun.h"
 
 #include <cctype>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -372,19 +375,24 @@ TEST(BotcheckRecord, AClockSeededDicebotReplaysWithTheTurnsThatDiffer) {
     const Verdict replay = Botcheck(scratch, {"--replay", record}, {Bin("dicebot")});
     int differ = 0, same = 0;
     for (const std::string& line : Lines(replay.report)) {
+        // "turn N: same" or "turn N: DIFFERS: ...".
+        if (line.rfind("turn ", 0) != 0) continue;
         int turn = 0;
-        char rest[16] = {};
-        if (std::sscanf(line.c_str(), "turn %d: %15s", &turn, rest) != 2) continue;
+        const char* const end = line.data() + line.size();
+        const auto [after, failed] = std::from_chars(line.data() + 5, end, turn);
+        if (failed != std::errc{} || std::string_view(after, end).rfind(": ", 0) != 0) continue;
+        const size_t from = static_cast<size_t>(after - line.data()) + 2;
+        const std::string rest = line.substr(from, line.find(' ', from) - from);
         const std::string recorded = AsShown(RecordedAnswer(record + "/" + [&] {
             char name[32];
             std::snprintf(name, sizeof name, "%06d.turn", turn);
             return std::string(name);
         }()));
-        if (std::string(rest) == "same") {
+        if (rest == "same") {
             ++same;
             continue;
         }
-        ASSERT_EQ(std::string(rest), "DIFFERS:") << line;
+        ASSERT_EQ(rest, "DIFFERS:") << line;
         ++differ;
         // The line shows the answer on record, then a new one that is not the same.
         const std::string head =
@@ -496,7 +504,7 @@ TEST_P(BotcheckHostile, StatusTurnAndBoundedEnd) {
     // The start, one grace and one exit wait at most, and a margin for a loaded machine.
     EXPECT_LT(run.seconds, 6.0) << run.report;
     // The player is gone: ended, or killed and collected by botcheck.
-    const int pid = std::atoi(Slurp(pidFile).c_str());
+    const auto pid = static_cast<int>(std::strtol(Slurp(pidFile).c_str(), nullptr, 10));
     ASSERT_GT(pid, 0) << "the player wrote no process id";
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)))
         << "the player still runs";
@@ -601,7 +609,7 @@ TEST(BotcheckHostileErrors, AFloodIsNotKeptOnDisk) {
     ASSERT_TRUE(ended) << "botcheck did not end";
     ASSERT_TRUE(flooded) << Slurp(scratch.dir() + "/out")
                          << Slurp(scratch.dir() + "/err").substr(0, 2000);
-    EXPECT_LE(onDisk, uintmax_t{64 * 1024}) << "bytes kept on disk during the flood";
+    EXPECT_LE(onDisk, uintmax_t{64} * 1024) << "bytes kept on disk during the flood";
 
     EXPECT_EQ(ended->Number(), 0) << Slurp(scratch.dir() + "/out");
     const std::string errors = Slurp(scratch.dir() + "/err");

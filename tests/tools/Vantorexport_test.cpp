@@ -143,6 +143,7 @@ struct ParseCase {
 
 std::string ParseError(const std::vector<std::string>& args, ExportOptions::Options& options) {
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     std::string error;
     if (ExportOptions::Parse(argv, options, error)) return "";
@@ -493,7 +494,7 @@ TEST_F(VantorexportProgram, ScaledFramesAreTheViewersFrameScaled) {
     for (const char* factor : {"0.25", "0.5", "2"}) {
         const std::string out = dir + "scaled.png";
         ASSERT_EQ(Run(Tiny + " " + out + " -Frame 2 -Scale " + factor, err), 0) << err;
-        const Image expected = Picture::Scale(viewer[2], std::atof(factor));
+        const Image expected = Picture::Scale(viewer[2], std::strtod(factor, nullptr));
         EXPECT_EQ(Differences(ReadPng(out).image, expected), 0) << "-Scale " << factor;
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -196,7 +197,7 @@ class XvfbKeysTest : public ViewerOnXvfb {
 
     // The game window's id, once it is viewable and has the keyboard focus.
     std::string GameWindow() {
-        const std::string id = FindWindow({"\"Game\""});
+        std::string id = FindWindow({"\"Game\""});
         if (!id.empty()) X("xdotool windowfocus --sync " + id);
         return id;
     }
@@ -375,7 +376,7 @@ TEST_F(XvfbKeysTest, NAndPJumpToTheEventsOfTheKindsShown) {
     ExpectKeyFrame(FramesBeyond(before), before, 12, "h");
     const char* const dark = "#000000";
     for (const int n : {5, 8, 10}) {
-        const int column = 5 + static_cast<int>((n - 1) / 19.0 * 800 + 0.5);
+        const int column = 5 + static_cast<int>(std::lround((n - 1) / 19.0 * 800));
         EXPECT_NE(Pixel(game, column, 800), dark) << "no tick for snapshot " << n;
         EXPECT_EQ(Pixel(game, column + 3, 800), dark) << "beside the tick of " << n;
     }

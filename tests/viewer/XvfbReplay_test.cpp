@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -57,10 +58,10 @@ struct Probe {
     Rgb colour;
 };
 int ScreenX(float x) {
-    return 5 + static_cast<int>(x + 0.5f);
+    return 5 + static_cast<int>(std::lround(x));
 }
 int ScreenY(float y) {
-    return 805 - static_cast<int>(y + 0.5f);
+    return 805 - static_cast<int>(std::lround(y));
 }
 
 // Every piece lies right of x = 520 or below y = 190 (field units): the debug window,
