@@ -36,9 +36,12 @@ inline VantorSpecs::Snapshot SnapshotAt(int s) {
     snap.time = StepMs * static_cast<float>(s);
     for (int p = 0; p < NumPucks; ++p) {
         const float phase = static_cast<float>(p) * 0.7f + static_cast<float>(s) / 60;
+        // The pucks start on a grid of 12 columns.
+        const int column = p % 12;
+        const int row = p / 12;
         snap.pucks[static_cast<size_t>(p)] = {
-            {Wrap(40 + 65 * static_cast<float>(p % 12) + 20 * std::sin(phase)),
-             Wrap(40 + 75 * static_cast<float>(p / 12) + 20 * std::cos(phase))},
+            {Wrap(40 + 65 * static_cast<float>(column) + 20 * std::sin(phase)),
+             Wrap(40 + 75 * static_cast<float>(row) + 20 * std::cos(phase))},
             static_cast<Color>((p + s / 90) % 3)};
     }
     const Point bumperPlaces[NumBumpers] = {{200, 200}, {600, 200}, {200, 600}, {600, 600}};

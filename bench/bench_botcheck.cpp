@@ -10,7 +10,8 @@
 // peak resident set (VmHWM) for 1,000 and 10,000 turns; their medians and the growth per
 // turn between them are printed after the runs.
 
-#include "platform/PipeService.h"
+#include "bench/Interleaved.h"
+#include "bench/Responders.h"
 #include "tools/botcheck/Engine.h"
 
 #include <algorithm>
@@ -28,8 +29,6 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Service = platform::PipeService;
-
 namespace {
 
 constexpr int TurnsPerRun = 2000;
@@ -42,45 +41,6 @@ double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-std::string Upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
-
-// bench_turn's bare responder: whole state messages read 4096 bytes at a time, one write
-// per move.
-int BareResponder(const std::string& cmd, const std::string& state) {
-    const int32_t in = Service::Open("PIPE:" + Upper(state), Service::ModeOldFile);
-    const int32_t out = Service::Open("PIPE:" + Upper(cmd), Service::ModeNewFile);
-    if (in == 0 || out == 0) return 1;
-    static const char move[] = "0.00 0.00 0.00 0.00 0.00\n";
-    std::string pending;
-    for (;;) {
-        int lines = 0;
-        bool last = false;
-        size_t from = 0;
-        while (lines < Botcheck::StateMessageLines) {
-            const size_t lf = pending.find('\n', from);
-            if (lf != std::string::npos) {
-                if (lines == 0) last = pending.compare(0, 2, "-1") == 0;
-                ++lines;
-                from = lf + 1;
-                continue;
-            }
-            if (Service::WaitForChar(in, 2000000) == 0) return 2;
-            char buffer[4096];
-            const int32_t got = Service::Read(in, buffer, sizeof buffer);
-            if (got <= 0) return 3;
-            pending.append(buffer, static_cast<size_t>(got));
-        }
-        pending.erase(0, from);
-        if (last) return 0;
-        if (Service::Write(out, move, sizeof move - 1) != sizeof move - 1) return 4;
-    }
 }
 
 // A state message as botcheck sends it (124 lines, about 8 KB with both trails full): the
@@ -105,7 +65,7 @@ void EngineTurns(benchmark::State& state, const std::string& kind) {
     Botcheck::Engine engine(options);
     const bool started = kind == "idlebot"
                              ? engine.Start({std::string(VANTOR_BIN_DIR) + "/idlebot"})
-                             : engine.Start(BareResponder);
+                             : engine.Start(BenchResponders::BareResponder);
     if (!started) {
         state.SkipWithError("the player did not connect");
         return;
@@ -228,7 +188,7 @@ BENCHMARK(BM_EngineIdlebot)
 long PeakRssKiB() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
 }
@@ -284,15 +244,7 @@ BENCHMARK(BM_PeakRss)
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    argc = count;
-    argv = args.data();
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!BenchSupport::InitializeInterleaved(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const double raw = Median(turnMs["raw"]);

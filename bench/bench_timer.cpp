@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <vector>
@@ -26,7 +27,8 @@ int64_t NowMicros() {
 void Report(benchmark::State& state, std::vector<double> late) {
     std::sort(late.begin(), late.end());
     const auto at = [&](double q) {
-        return late[std::min(late.size() - 1, static_cast<size_t>(q * (late.size() - 1) + 0.5))];
+        return late[std::min(late.size() - 1, static_cast<size_t>(std::lround(
+                                                  q * static_cast<double>(late.size() - 1))))];
     };
     state.counters["late_median_us"] = at(0.5);
     state.counters["late_p99_us"] = at(0.99);

@@ -244,7 +244,7 @@ void FinderAlone(benchmark::State& state) {
 // snapshot record, with the format's checks.
 class FloorReader {
   public:
-    static constexpr std::size_t BlockSize = 64 * 1024;
+    static constexpr std::size_t BlockSize = std::size_t{64} * 1024;
     static constexpr std::size_t LongestLine = 1000000;
 
     enum class Result { Snapshot, End, Malformed };

@@ -10,13 +10,18 @@
 //   "%6.2f" and blanks).
 // Counters: turns per second and the round-trip latency (median, 99th percentile); after
 // the runs the medians, the 99th percentiles and their ratios are printed.
+// VANTOR_BENCH_BASELINE=DIR adds the idlebot and dicebot programs of DIR (another build's
+// bin folder, an earlier commit for one) to the same interleaved run, with their ratios
+// and those of the players here to them: before and after side by side.
 
-#include "platform/PipeService.h"
+#include "bench/Interleaved.h"
+#include "bench/Responders.h"
 #include "tools/botcheck/Engine.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,129 +32,15 @@
 #include <unistd.h>
 #include <vector>
 
-namespace Service = platform::PipeService;
-
 namespace {
+
+using BenchResponders::BareResponder;
+using BenchResponders::DicebotSameCallsResponder;
+using BenchResponders::SameCallsResponder;
 
 constexpr int TurnsPerRun = 2000;
 
 std::map<std::string, std::vector<double>> latencies; // per player, over all repetitions
-
-std::string Upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
-
-// Reads whole state messages and answers each with the same move, nothing else.
-int BareResponder(const std::string& cmd, const std::string& state) {
-    const int32_t in = Service::Open("PIPE:" + Upper(state), Service::ModeOldFile);
-    const int32_t out = Service::Open("PIPE:" + Upper(cmd), Service::ModeNewFile);
-    if (in == 0 || out == 0) return 1;
-    static const char move[] = "0.00 0.00 0.00 0.00 0.00\n";
-    std::string pending;
-    for (;;) {
-        int lines = 0;
-        bool last = false;
-        size_t from = 0;
-        while (lines < Botcheck::StateMessageLines) {
-            const size_t lf = pending.find('\n', from);
-            if (lf != std::string::npos) {
-                if (lines == 0) last = pending.compare(0, 2, "-1") == 0;
-                ++lines;
-                from = lf + 1;
-                continue;
-            }
-            if (Service::WaitForChar(in, 2000000) == 0) return 2;
-            char buffer[4096];
-            const int32_t got = Service::Read(in, buffer, sizeof buffer);
-            if (got <= 0) return 3;
-            pending.append(buffer, static_cast<size_t>(got));
-        }
-        pending.erase(0, from);
-        if (last) return 0;
-        if (Service::Write(out, move, sizeof move - 1) != sizeof move - 1) return 4;
-    }
-}
-
-// Reads whole state messages in refills of 1024 bytes and answers each with the zero move
-// in ten writes, as a player built on the pipe transport does, without parsing anything.
-int SameCallsResponder(const std::string& cmd, const std::string& state) {
-    const int32_t in = Service::Open("PIPE:" + Upper(state), Service::ModeOldFile);
-    const int32_t out = Service::Open("PIPE:" + Upper(cmd), Service::ModeNewFile);
-    if (in == 0 || out == 0) return 1;
-    static const char* const pieces[] = {"0.00", " ",    "0.00", " ",    "0.00",
-                                         " ",    "0.00", " ",    "0.00", "\n"};
-    char buffer[1024];
-    int32_t filled = 0;
-    int32_t at = 0;
-    for (;;) {
-        bool last = false;
-        for (int lines = 0; lines < Botcheck::StateMessageLines;) {
-            if (at == filled) {
-                filled = Service::ReadWithin(in, buffer, sizeof buffer, 2000000);
-                if (filled <= 0) return 2;
-                at = 0;
-            }
-            const char* lf = static_cast<const char*>(
-                std::memchr(buffer + at, '\n', static_cast<size_t>(filled - at)));
-            if (lines == 0 && at + 1 < filled && buffer[at] == '-' && buffer[at + 1] == '1')
-                last = true;
-            if (lf == nullptr) {
-                at = filled;
-                continue;
-            }
-            at = static_cast<int32_t>(lf - buffer) + 1;
-            ++lines;
-        }
-        if (last) return 0;
-        for (const char* piece : pieces) {
-            const auto n = static_cast<int32_t>(std::strlen(piece));
-            if (Service::Write(out, piece, n) != n) return 4;
-        }
-    }
-}
-
-// Reads state messages as Dicebot's pipe layer does (each refill waits for input, then
-// reads at most 1024 bytes) and answers each with a move of Dicebot's width in ten writes,
-// without parsing anything.
-int DicebotSameCallsResponder(const std::string& cmd, const std::string& state) {
-    const int32_t in = Service::Open("PIPE:" + Upper(state), Service::ModeOldFile);
-    const int32_t out = Service::Open("PIPE:" + Upper(cmd), Service::ModeNewFile);
-    if (in == 0 || out == 0) return 1;
-    static const char* const pieces[] = {"  0.00", " ",      "  0.00", " ",      "  0.00",
-                                         " ",      "  0.00", " ",      "  0.00", "\n"};
-    char buffer[1024];
-    int32_t filled = 0;
-    int32_t at = 0;
-    for (;;) {
-        bool last = false;
-        for (int lines = 0; lines < Botcheck::StateMessageLines;) {
-            if (at == filled) {
-                if (Service::WaitForChar(in, 200000) == 0) return 2;
-                filled = Service::Read(in, buffer, sizeof buffer);
-                if (filled <= 0) return 3;
-                at = 0;
-            }
-            const char* lf = static_cast<const char*>(
-                std::memchr(buffer + at, '\n', static_cast<size_t>(filled - at)));
-            if (lines == 0 && at + 1 < filled && buffer[at] == '-' && buffer[at + 1] == '1')
-                last = true;
-            if (lf == nullptr) {
-                at = filled;
-                continue;
-            }
-            at = static_cast<int32_t>(lf - buffer) + 1;
-            ++lines;
-        }
-        if (last) return 0;
-        for (const char* piece : pieces) {
-            const auto n = static_cast<int32_t>(std::strlen(piece));
-            if (Service::Write(out, piece, n) != n) return 4;
-        }
-    }
-}
 
 // Where the engine and the players run (VANTOR_BENCH_PIN). Left to the scheduler ("none"),
 // a player sometimes shares the engine's processor and sometimes not, and the wake-up
@@ -191,11 +82,16 @@ void PlaceAfterStart(Placement placement) {
     if (placement != Placement::None) RunOn(0);
 }
 
+std::string BaselineDir() {
+    const char* dir = std::getenv("VANTOR_BENCH_BASELINE");
+    return dir == nullptr ? "" : dir;
+}
+
 double Quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1,
-                      static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5))];
+                      static_cast<size_t>(std::lround(q * static_cast<double>(v.size() - 1))))];
 }
 
 void Turns(benchmark::State& state, const std::string& player) {
@@ -213,6 +109,8 @@ void Turns(benchmark::State& state, const std::string& player) {
     bool started = false;
     if (player == "idlebot" || player == "dicebot")
         started = engine.Start({std::string(VANTOR_BIN_DIR) + "/" + player});
+    else if (player == "idlebot baseline" || player == "dicebot baseline")
+        started = engine.Start({BaselineDir() + "/" + player.substr(0, player.find(' '))});
     else if (player == "bare")
         started = engine.Start(BareResponder);
     else if (player == "same calls")
@@ -293,15 +191,18 @@ BENCHMARK(BM_TurnDicebot)
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    argc = count;
-    argv = args.data();
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!BenchSupport::InitializeInterleaved(argc, argv)) return 1;
+    if (!BaselineDir().empty()) {
+        for (const char* player : {"idlebot baseline", "dicebot baseline"}) {
+            benchmark::RegisterBenchmark(
+                (std::string("BM_Turn ") + player).c_str(),
+                [player](benchmark::State& state) { Turns(state, player); })
+                ->Iterations(TurnsPerRun)
+                ->Repetitions(5)
+                ->UseRealTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf("placement: %s\n", PlacementText(ChosenPlacement()));
@@ -317,6 +218,11 @@ int main(int argc, char** argv) {
         {"same-calls / bare", "same calls", "bare"},
         {"dicebot / dicebot same-calls", "dicebot", "dicebot same calls"},
         {"dicebot / idlebot", "dicebot", "idlebot"},
+        {"idlebot baseline / same-calls", "idlebot baseline", "same calls"},
+        {"idlebot baseline / bare", "idlebot baseline", "bare"},
+        {"dicebot baseline / dicebot same-calls", "dicebot baseline", "dicebot same calls"},
+        {"idlebot / idlebot baseline", "idlebot", "idlebot baseline"},
+        {"dicebot / dicebot baseline", "dicebot", "dicebot baseline"},
     };
     for (const double q : {0.5, 0.99}) {
         std::printf("round-trip latency, %s over all turns:", q == 0.5 ? "median" : "p99");

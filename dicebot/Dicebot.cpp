@@ -121,7 +121,9 @@ void GetArgs() {
         const std::string message = "ReadArgs() FAIL\n" + std::string(platform::ArgsFaultDetail());
         Check(false, message.c_str());
     }
-    AcceptArgs(reinterpret_cast<const char*>(slots[0]), reinterpret_cast<const char*>(slots[1]));
+    // The argument reader hands strings back as addresses in its integer slots.
+    AcceptArgs(reinterpret_cast<const char*>(slots[0]),  // NOLINT(performance-no-int-to-ptr)
+               reinterpret_cast<const char*>(slots[1])); // NOLINT(performance-no-int-to-ptr)
     platform::FreeArgs(control);
     platform::FreeArgsControl(control);
 }

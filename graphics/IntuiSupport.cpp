@@ -61,6 +61,23 @@ ScreenEntry& PreparedScreen(int32_t num) {
     return screens[static_cast<size_t>(num)];
 }
 
+// Reserves the lowest free number of a table (entry 0 is never used) with a fresh entry;
+// num is 0 and error true when every number is taken.
+template <typename Entry, size_t Size>
+void ReserveNum(std::array<Entry, Size>& table, int32_t& num, bool& error) {
+    for (size_t n = 1; n < Size; ++n) {
+        if (!table[n].reserved) {
+            table[n] = Entry{};
+            table[n].reserved = true;
+            num = static_cast<int32_t>(n);
+            error = false;
+            return;
+        }
+    }
+    num = 0;
+    error = true;
+}
+
 } // namespace
 
 void Init() {
@@ -74,18 +91,7 @@ void Term() {
 }
 
 void GetWindowNum(int32_t& num, bool& error) {
-    for (int32_t n = 1; n <= MaxWindows; ++n) {
-        WindowEntry& e = windows[static_cast<size_t>(n)];
-        if (!e.reserved) {
-            e = WindowEntry{};
-            e.reserved = true;
-            num = n;
-            error = false;
-            return;
-        }
-    }
-    num = 0;
-    error = true;
+    ReserveNum(windows, num, error);
 }
 
 void InitNewWindow(int32_t num, int32_t x, int32_t y, int32_t width, int32_t height, bool& error) {
@@ -198,18 +204,7 @@ platform::PublicScreen* GetWindowScreen(int32_t num) {
 }
 
 void GetScreenNum(int32_t& num, bool& error) {
-    for (int32_t n = 1; n <= MaxScreens; ++n) {
-        ScreenEntry& e = screens[static_cast<size_t>(n)];
-        if (!e.reserved) {
-            e = ScreenEntry{};
-            e.reserved = true;
-            num = n;
-            error = false;
-            return;
-        }
-    }
-    num = 0;
-    error = true;
+    ReserveNum(screens, num, error);
 }
 
 void InitNewScreen(int32_t num, int32_t width, int32_t height, std::string_view name, bool& error) {

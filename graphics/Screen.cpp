@@ -193,6 +193,8 @@ void BufferedScreenConstruct(Obj::Object screen, uint8_t type, uint32_t numBuffe
     auto* bp = static_cast<BufferedScreenPriv*>(Obj::Runtime(screen, bufferedScreenClass));
     bp->numBuffers = std::max<uint32_t>(1, numBuffers);
     bp->active = -1;
+    // An array of pointers to the buffers, so the size of a pointer is meant.
+    // NOLINTNEXTLINE(bugprone-sizeof-expression)
     bp->buffers = static_cast<ScreenBuffer**>(std::calloc(bp->numBuffers, sizeof(ScreenBuffer*)));
     Assertions::Assert(bp->buffers != nullptr, "Out of memory in BufferedScreenConstruct");
 }

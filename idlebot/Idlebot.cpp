@@ -101,7 +101,7 @@ void GetArgs() {
     std::string why;
     // The first line is the assertion's own; the second names what did not fit.
     if (!ArgsSupport::ProcessCLI(Template, params.entries, why))
-        Assertions::Assert(false, "Bad CLI Params\n" + why);
+        Assertions::Fail("Bad CLI Params\n" + why);
     if (params.entries[0].given) AcceptName(params.entries[0].StrParam, CmdPipeName, CmdTooLong);
     if (params.entries[1].given)
         AcceptName(params.entries[1].StrParam, StatePipeName, StateTooLong);

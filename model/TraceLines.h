@@ -21,7 +21,7 @@ bool Reserve(DynStr& line, std::size_t needed, std::size_t keep);
 class LineReader {
   public:
     // The size of one read from the file.
-    static constexpr std::size_t BlockSize = 64 * 1024;
+    static constexpr std::size_t BlockSize = std::size_t{64} * 1024;
 
     LineReader() = default;
     LineReader(const LineReader&) = delete;

@@ -22,22 +22,26 @@ enum class Color : std::uint8_t { Red = 0, Blue = 1, Neutral = 2 };
 struct Point {
     float x = 0.0f;
     float y = 0.0f;
+    bool operator==(const Point&) const = default;
 };
 
 // A straight segment, used for trail segments.
 struct Line {
     Point p1;
     Point p2;
+    bool operator==(const Line&) const = default;
 };
 
 struct Puck {
     Point pos;
     Color color = Color::Neutral;
+    bool operator==(const Puck&) const = default;
 };
 
 struct Bumper {
     Point pos;
     Color color = Color::Neutral;
+    bool operator==(const Bumper&) const = default;
 };
 
 struct Sled {
@@ -52,6 +56,7 @@ struct Sled {
     std::array<Point, TrailSize> trail{};
     // Number of valid entries of the ring, 0 to TrailSize.
     std::uint32_t trailNumPoints = 0;
+    bool operator==(const Sled&) const = default;
 };
 
 using Pucks = std::array<Puck, NumPucks>;
@@ -64,6 +69,7 @@ struct Snapshot {
     Pucks pucks{};
     Bumpers bumpers{};
     Sleds sleds{};
+    bool operator==(const Snapshot&) const = default;
 };
 
 // True when the segment is a seam segment: its ends lie exactly FieldSize apart in x or

@@ -138,7 +138,7 @@ class Builtin final : public Font {
 
   private:
     std::string name_ = "builtin.font";
-    std::array<std::array<uint8_t, CellSize * CellSize>, Count + 1> dots_{};
+    std::array<std::array<uint8_t, static_cast<size_t>(CellSize* CellSize)>, Count + 1> dots_{};
 };
 
 } // namespace

@@ -37,7 +37,8 @@ bool WriteRows(FILE* file, png_bytep* rows, int width, int height, PngFailure& f
         std::snprintf(failure.message, sizeof failure.message, "out of memory");
         return false;
     }
-    if (setjmp(png_jmpbuf(png))) {
+    // libpng reports its failures by a long jump back here; it has no other way.
+    if (setjmp(png_jmpbuf(png))) { // NOLINT(cert-err52-cpp)
         png_destroy_write_struct(&png, &info);
         return false;
     }

@@ -4,6 +4,8 @@
 // program's. It runs in a process group of its own, so a Ctrl-C on the terminal reaches
 // only this program, which then decides what happens to the helper.
 
+#include "platform/Subprocess.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -38,10 +40,10 @@ class ProgramPipe {
     void Stop();
 
   private:
-    ProgramPipe(int pid, int input, std::string name);
-    int pid_;
-    int input_;
+    ProgramPipe(Subprocess helper, std::string name);
+    Subprocess helper_;
     std::string name_;
+    bool finished_ = false;
 };
 
 } // namespace platform

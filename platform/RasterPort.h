@@ -7,6 +7,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Font.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -76,7 +77,7 @@ struct EllipseRowCache {
         int64_t a = -1, b = -1;
         std::vector<int64_t> rows;
     };
-    Shape shapes[2];
+    std::array<Shape, 2> shapes;
     int next = 0;
 };
 

@@ -50,7 +50,7 @@ std::vector<SDL_Rect> ChangedBands(const Pen* now, int width, int height, std::v
         int first = 0, last = width - 1;
         while (row[first] == old[first]) ++first;
         while (row[last] == old[last]) --last;
-        std::memcpy(old + first, row + first, static_cast<size_t>(last - first + 1));
+        std::memcpy(old + first, row + first, static_cast<size_t>(last - first) + 1);
         if (bottom >= top && y - bottom <= BandGap) {
             left = std::min(left, first);
             right = std::max(right, last);

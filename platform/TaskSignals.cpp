@@ -163,6 +163,7 @@ void DeliverEvents() {
     const std::vector<Source> polled = OwnSources();
     if (polled.empty()) return;
     std::vector<pollfd> fds;
+    fds.reserve(polled.size());
     for (const Source& s : polled) fds.push_back({s.fd, POLLIN, 0});
     if (poll(fds.data(), fds.size(), 0) > 0) Dispatch(fds, 0, polled);
 }

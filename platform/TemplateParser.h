@@ -57,6 +57,14 @@ std::string QuoteItem(std::string_view text);
 // given stay as they were (zero).
 using ArgSlot = std::intptr_t;
 
+// What a filled slot points at, as the type its item gives (char, const char*, int32_t).
+template <typename T>
+const T* SlotAddress(ArgSlot slot) {
+    // The slots carry addresses as integers; this is the one place that turns them back.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    return reinterpret_cast<const T*>(slot);
+}
+
 // The parser control record. The caller sets the input source and clears the other
 // fields before parsing; the parser keeps what it hands out through the slots in
 // `extraArgs` until FreeArgs.

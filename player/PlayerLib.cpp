@@ -155,7 +155,7 @@ void ReadSledLines(PlayerSled& sled, TrailCache* cache) {
                 const auto offset = static_cast<uint32_t>(c.at - first);
                 for (int32_t k = 0; k < rest; ++k) {
                     const auto from = static_cast<size_t>(k);
-                    const auto to = static_cast<size_t>(i + k);
+                    const auto to = static_cast<size_t>(i) + static_cast<size_t>(k);
                     sled.trail[to] = cache->Point(from);
                     ends[to] = offset + cache->End(from);
                 }

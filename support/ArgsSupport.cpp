@@ -195,11 +195,11 @@ bool GetParams(DynStr& argstr, const DynStr& templ, ParamsArray entries, std::st
         ParamEntry& entry = entries[i];
         entry.given = true;
         switch (entry.ptype) {
-        case NumType: entry.NumParam = *reinterpret_cast<const int32_t*>(slot); break;
+        case NumType: entry.NumParam = *platform::SlotAddress<int32_t>(slot); break;
         case BoolType: entry.BoolParam = true; break;
         case StrType:
             if (ParamFlavorFromTemplate(templ, i) == SingleFlavor) {
-                const char* text = reinterpret_cast<const char*>(slot);
+                const char* text = platform::SlotAddress<char>(slot);
                 const std::string_view value(text);
                 if (!entry.StrParam.text) {
                     DynStr0::dStrInC(value, entry.StrParam);
@@ -208,7 +208,7 @@ bool GetParams(DynStr& argstr, const DynStr& templ, ParamsArray entries, std::st
                 }
             } else {
                 if (!entry.StrParam.text) DynStr0::dStrCreate(entry.StrParam, 40);
-                const auto* list = reinterpret_cast<const char* const*>(slot);
+                const auto* list = platform::SlotAddress<const char*>(slot);
                 for (size_t k = 0; list[k] != nullptr; ++k) {
                     if (k > 0) Append(" ", entry.StrParam);
                     Append("\"", entry.StrParam);

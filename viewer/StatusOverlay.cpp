@@ -3,6 +3,7 @@
 #include "viewer/TransportClock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace StatusOverlay {
@@ -93,7 +94,7 @@ void DrawStatus(platform::RasterPort& port, const Status& status) {
 
 int TimelineColumn(double fraction) {
     fraction = std::clamp(fraction, 0.0, 1.0);
-    return FieldLeft + static_cast<int>(fraction * (FieldRight - FieldLeft) + 0.5);
+    return FieldLeft + static_cast<int>(std::lround(fraction * (FieldRight - FieldLeft)));
 }
 
 void DrawTimeline(platform::RasterPort& port, double fraction, std::span<const Tick> ticks) {

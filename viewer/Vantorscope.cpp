@@ -100,8 +100,8 @@ void DisposeArgs() {
 }
 
 // A bad value of an argument: the usual message, and a line that says which value.
-void BadValue(const std::string& problem) {
-    Assert(false, "Bad CLI Params\n" + problem);
+[[noreturn]] void BadValue(const std::string& problem) {
+    Assertions::Fail("Bad CLI Params\n" + problem);
 }
 
 void GetArgs() {
@@ -283,8 +283,8 @@ bool Act(ViewerKeys::Action action) {
         SeekTo(target < 0 ? 0 : static_cast<std::size_t>(target));
     };
     switch (action) {
-    case Action::None: return false;
-    case Action::End: return false; // The platform set the break; it ends the replay.
+    case Action::None:
+    case Action::End: return false; // At End the platform set the break; it ends the replay.
     case Action::TogglePause:
         if (clock.Playing())
             clock.Pause();
@@ -341,7 +341,7 @@ bool OnPointer(const platform::InputEvent& e) {
     if (!dragging || (e.kind == Kind::Motion && (e.button & 1) == 0)) return false;
     const std::size_t count = cursor.Entries().Count();
     const double target = StatusOverlay::TimelineFraction(e.x) * static_cast<double>(count - 1);
-    SeekTo(static_cast<std::size_t>(target + 0.5));
+    SeekTo(static_cast<std::size_t>(std::lround(target)));
     return true;
 }
 

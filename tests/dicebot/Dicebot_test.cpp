@@ -217,11 +217,13 @@ TEST(Dicebot, ABreakWhileAMessageIsAwaitedEndsThePlayerAtTheNextLine) {
     engine.Send(Message(0));
     ASSERT_TRUE(engine.ReadMove());
     // The player is now waiting for the next message: the break arrives during that wait
-    // and is seen when the second line of the message is to be read.
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    // and is seen when the second line of the message is to be read. The player is held
+    // meanwhile, so that its 0.2 s wait cannot run out before the message is there.
+    ASSERT_TRUE(engine.AwaitPlayerWaiting()) << "the player does not wait for a message";
+    engine.Hold();
     engine.Interrupt();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     engine.Send(Message(1));
+    engine.Release();
     const Ending ending = engine.Finish();
     EXPECT_TRUE(AbortedWith(ending, "ReadPipeLine: TstBreak true 0NxtLine?")) << ending.err;
 }

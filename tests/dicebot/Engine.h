@@ -4,6 +4,7 @@
 // bounded, so a player that misbehaves fails the test instead of hanging it.
 
 #include "platform/PipeService.h"
+#include "platform/Subprocess.h"
 #include "tests/dicebot/PipeFixture.h"
 
 #include <gtest/gtest.h>
@@ -11,20 +12,13 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <fcntl.h>
 #include <fstream>
 #include <optional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace dicebot_test {
 
@@ -48,53 +42,46 @@ class Process {
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
     ~Process() {
-        if (pid_ > 0) Finish(std::chrono::seconds(5));
+        if (child_.Started()) Finish(std::chrono::seconds(5));
     }
 
     void Start(const std::string& program, const std::vector<std::string>& args) {
         outPath_ = PipeDir() + "/out-" + std::to_string(serial_) + ".txt";
         errPath_ = PipeDir() + "/err-" + std::to_string(serial_) + ".txt";
         ++serial_;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, outPath_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 2, errPath_.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        const int failed =
-            posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ASSERT_EQ(failed, 0) << program;
+        platform::SpawnOptions options;
+        options.argv = {program};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
+        options.in = platform::Stream::Null();
+        options.out = platform::Stream::File(outPath_);
+        options.err = platform::Stream::File(errPath_);
+        const platform::OsResult started = child_.Start(options);
+        ASSERT_TRUE(started.ok()) << started.Text();
     }
 
-    void Interrupt() { kill(pid_, SIGINT); }
+    void Signal(int signal) { (void)child_.Signal(signal); }
+
+    // Waits at most `bound` until the program sleeps in a wait for input (a poll).
+    bool AwaitWaiting(std::chrono::milliseconds bound) {
+        const std::string wchan = "/proc/" + std::to_string(child_.Pid()) + "/wchan";
+        for (const auto deadline = std::chrono::steady_clock::now() + bound;
+             std::chrono::steady_clock::now() < deadline;) {
+            if (Slurp(wchan).find("poll") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
 
     // Waits for the program to end (killing it after the bound) and collects its outputs.
     Ending Finish(std::chrono::milliseconds bound = std::chrono::seconds(10)) {
         Ending ending;
-        if (pid_ <= 0) return ending;
-        const auto deadline = std::chrono::steady_clock::now() + bound;
-        int status = 0;
-        for (;;) {
-            const pid_t done = waitpid(pid_, &status, WNOHANG);
-            if (done == pid_) {
-                ending.exited = true;
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        pid_ = -1;
-        if (ending.exited && WIFEXITED(status)) ending.status = WEXITSTATUS(status);
-        if (ending.exited && WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+        if (!child_.Started()) return ending;
+        const std::optional<platform::ExitStatus> ended = child_.WaitFor(bound);
+        if (!ended) child_.Kill();
+        child_ = platform::Subprocess();
+        ending.exited = ended.has_value();
+        if (ended && ended->signal == 0) ending.status = ended->code;
+        if (ended) ending.signal = ended->signal;
         ending.out = Slurp(outPath_);
         ending.err = Slurp(errPath_);
         return ending;
@@ -109,7 +96,7 @@ class Process {
     }
 
     static inline int serial_ = 0;
-    pid_t pid_ = -1;
+    platform::Subprocess child_;
     std::string outPath_;
     std::string errPath_;
 };
@@ -188,7 +175,13 @@ class Engine {
                platform::PipeService::Read(cmd_, &byte, 1) <= 0;
     }
 
-    void Interrupt() { player_.Interrupt(); }
+    void Interrupt() { player_.Signal(SIGINT); }
+    // Holds the player where it is (SIGSTOP) and lets it go on (SIGCONT): a wait with a
+    // time-out of its own does not run out on a loaded machine while the test acts.
+    void Hold() { player_.Signal(SIGSTOP); }
+    void Release() { player_.Signal(SIGCONT); }
+    // Waits until the player waits for input.
+    bool AwaitPlayerWaiting() { return player_.AwaitWaiting(std::chrono::seconds(10)); }
 
     Ending Finish(std::chrono::milliseconds bound = std::chrono::seconds(10)) {
         return player_.Finish(bound);

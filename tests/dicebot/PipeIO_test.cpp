@@ -3,6 +3,7 @@
 
 #include "dicebot/PipeIO.h"
 #include "tests/dicebot/PipeFixture.h"
+#include "tests/support/RefillEdges.h"
 
 #include "platform/TaskSignals.h"
 
@@ -134,87 +135,33 @@ TEST_F(PipeIOTest, LongLinesArriveWholeAcrossRefills) {
     EXPECT_EQ(line, "next");
 }
 
-// Short lines that fill exactly `bytes` bytes of the stream (line feeds included).
-std::vector<std::string> Filler(int32_t bytes) {
-    std::vector<std::string> lines;
-    while (bytes > 40) {
-        lines.push_back("filler " + std::to_string(1000 + lines.size()));
-        bytes -= static_cast<int32_t>(lines.back().size()) + 1;
-    }
-    if (bytes > 0) lines.emplace_back(static_cast<size_t>(bytes - 1), 'f');
-    return lines;
-}
-
-// A line of `length` characters of counted tokens, so that a lost piece changes it.
-std::string Counted(size_t length) {
-    std::string line;
-    for (int i = 0; line.size() < length; ++i) line += std::to_string(i) + ' ';
-    line.resize(length);
-    return line;
-}
-
 TEST_F(PipeIOTest, LinesLongerThanAllBeforeKeepEveryPieceAcrossRefillEdges) {
     testing::internal::CaptureStdout();
     OpenStatePipe();
     testing::internal::GetCapturedStdout();
-    // A long line starts `before` bytes ahead of a refill edge; all bytes wait in the pipe,
-    // so every refill takes BufSize of them.
-    constexpr int32_t Long = 2500; // "0 1 2 ...": byte 1002 is inside a token.
-    constexpr int32_t Tail = Long % PipeIO::BufSize;
-    struct Case {
-        const char* what;
-        int32_t length;
-        int32_t before;
-    };
-    const Case cases[] = {
-        {"edge before the line", Long, 0},
-        {"edge after its first character", Long, 1},
-        {"edge inside a token", Long, 1003},
-        {"edge after a blank", Long, 1002},
-        {"edge just before the line feed", Long, Tail},
-        {"edge just after the line feed", Long, Tail + 1},
-        {"line of several refills ending at an edge", 3 * PipeIO::BufSize + 100, 100},
-    };
-    enum class Reader { Growing, Fixed, View };
-    for (const Reader kind : {Reader::Growing, Reader::Fixed, Reader::View}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (kind == Reader::Fixed     ? ", fixed array"
-                                                : kind == Reader::Growing ? ", growing string"
-                                                                          : ", view"));
-            std::vector<std::string> lines = Filler(PipeIO::BufSize - c.before);
-            const size_t fill = lines.size();
-            lines.push_back(Counted(static_cast<size_t>(c.length)));
-            lines.push_back("after");
-            lines.push_back(Counted(static_cast<size_t>(c.length / 2)));
-            std::string bytes;
-            for (const std::string& l : lines) bytes += l + '\n';
-            engine.Write(bytes);
-            for (size_t i = 0; i < lines.size(); ++i) {
-                if (i == fill) {
-                    // The filler ended where the case says, inside the first refill.
-                    ASSERT_EQ(reader->ReadCnt, PipeIO::BufSize);
-                    ASSERT_EQ(reader->BufPos, PipeIO::BufSize - c.before);
-                }
-                std::string got;
-                if (kind == Reader::Fixed) {
-                    char room[4 * PipeIO::BufSize];
-                    ASSERT_TRUE(PipeIO::ReadPipeLine(reader, room, sizeof room));
-                    got = room;
-                } else if (kind == Reader::View) {
-                    std::string_view line;
-                    ASSERT_TRUE(PipeIO::ReadPipeLineView(reader, spill, line));
-                    // The byte after the view is there too: the line feed or the terminator.
-                    const char after = line.data()[line.size()];
-                    ASSERT_TRUE(after == '\n' || after == '\0') << static_cast<int>(after);
-                    got = line;
-                } else {
-                    ASSERT_TRUE(PipeIO::ReadPipeLine(reader, got));
-                }
-                ASSERT_EQ(got, lines[i]) << "line " << i;
-            }
-            EXPECT_EQ(reader->NeedRead, 1);
-        }
-    }
+    using refill_edges::Kind;
+    refill_edges::Check(PipeIO::BufSize,
+                        {[this](const std::string& bytes) { engine.Write(bytes); },
+                         [this](Kind kind, std::string& got) {
+                             if (kind == Kind::Growing) return PipeIO::ReadPipeLine(reader, got);
+                             if (kind == Kind::Fixed) {
+                                 char room[4 * PipeIO::BufSize];
+                                 const bool read = PipeIO::ReadPipeLine(reader, room, sizeof room);
+                                 got = room;
+                                 return read;
+                             }
+                             std::string_view line;
+                             const bool read = PipeIO::ReadPipeLineView(reader, spill, line);
+                             // The byte after the view is there too: the line feed or the
+                             // terminator.
+                             const char after = read ? line.data()[line.size()] : '\n';
+                             EXPECT_TRUE(after == '\n' || after == '\0') << static_cast<int>(after);
+                             got = line;
+                             return read;
+                         },
+                         [this] { return static_cast<int32_t>(reader->ReadCnt); },
+                         [this] { return static_cast<int32_t>(reader->BufPos); },
+                         [this] { return reader->NeedRead == 1; }});
 }
 
 TEST_F(PipeIOTest, FixedArrayKeepsWhatFitsAndStaysInBounds) {

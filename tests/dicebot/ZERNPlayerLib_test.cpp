@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -143,7 +144,7 @@ TEST(ReadRealLeniently, MatchesStrtofToTheBit) {
             int32_t pos = 0;
             const float got = ReadReal(pos);
             const float expected = std::strtof(t.c_str(), nullptr);
-            ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(expected))
                 << '"' << t << "\": " << got << " instead of " << expected;
             // Reading goes on past the one delimiter after the token, as NextToken leaves it.
             ASSERT_EQ(pos, static_cast<int32_t>(t.size() + (*after != '\0' ? 1 : 0))) << t;
@@ -365,7 +366,12 @@ TEST_F(MessageTest, TrailsReadAfterEarlierMessagesMatchAFreshRead) {
     const auto trail = [](int first, int count, const std::string& gap = " ") {
         std::string line = std::to_string(count);
         for (int i = first; i < first + count; ++i)
-            line += gap + std::to_string(i) + ".25" + gap + std::to_string(-i) + ".50";
+            line.append(gap)
+                .append(std::to_string(i))
+                .append(".25")
+                .append(gap)
+                .append(std::to_string(-i))
+                .append(".50");
         return line;
     };
     struct Step {
@@ -392,7 +398,8 @@ TEST_F(MessageTest, TrailsReadAfterEarlierMessagesMatchAFreshRead) {
             sledLines += "300 400 1.5\n" + *t + "\n";
         std::string text = StateMessage{}.Text();
         text.resize(text.rfind("2\n300 400") + 2);
-        engineState.Write(text + sledLines + sledLines);
+        text.append(sledLines).append(sledLines);
+        engineState.Write(text);
         InGameState(state, turn, pucks, bumpers, sleds);
         for (const PlayerSled& after : sleds) {
             PlayerSled fresh;

@@ -83,6 +83,7 @@ void RunVector(std::string_view data) {
         start = end + 1;
     }
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
     platform::SetArguments(static_cast<int>(storage.size()), argv.data());

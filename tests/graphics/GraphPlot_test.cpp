@@ -70,7 +70,8 @@ class GraphPlotTest : public graphics_test::GraphicsTest {
 
     std::vector<uint8_t> Pixels() {
         const platform::Bitmap& b = *Port().GetBitMap();
-        return std::vector<uint8_t>(b.Data(), b.Data() + b.Width() * b.Height());
+        return std::vector<uint8_t>(b.Data(),
+                                    b.Data() + static_cast<ptrdiff_t>(b.Width()) * b.Height());
     }
 
     Obj::Object screen = nullptr;
@@ -117,7 +118,7 @@ TEST_F(GraphPlotTest, TheViewersFieldMapsOneToOne) {
     MakeScreen(801, 801);
     plot = GraphPlotNew(Obj::oo(screen, ScreenClass()), 0.0f, 0.0f, 800.0f, 800.0f);
     for (float w : {0.0f, 0.4f, 0.5f, 1.5f, 399.5f, 800.0f}) {
-        EXPECT_EQ(TransX(plot, w), static_cast<int32_t>(w + 0.5f)) << w; // Halves away from 0.
+        EXPECT_EQ(TransX(plot, w), std::lround(w)) << w; // Halves away from 0.
     }
     EXPECT_EQ(TransX(plot, -0.5f), -1);
     EXPECT_EQ(AmgTransX(plot, 400.0f), 405);

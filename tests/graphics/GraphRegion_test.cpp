@@ -27,7 +27,8 @@ class GraphRegionTest : public graphics_test::GraphicsTest {
 
     std::vector<uint8_t> Pixels() {
         const platform::Bitmap& b = *Port().GetBitMap();
-        return std::vector<uint8_t>(b.Data(), b.Data() + b.Width() * b.Height());
+        return std::vector<uint8_t>(b.Data(),
+                                    b.Data() + static_cast<ptrdiff_t>(b.Width()) * b.Height());
     }
 
     Obj::Object screen = nullptr;

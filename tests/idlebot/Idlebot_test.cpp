@@ -8,11 +8,11 @@
 #include "support/Lifecycle.h"
 #include "support/ProgramArgs.h"
 #include "support/Str0.h"
+#include "tests/support/PipeDirTest.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -21,14 +21,10 @@ namespace Service = platform::PipeService;
 
 namespace {
 
-class IdlebotTest : public testing::Test {
+class IdlebotTest : public PipeDirTest {
   protected:
     void SetUp() override {
-        setenv("VANTOR_ANSWERS", "", 1);
-        std::string pattern = std::filesystem::temp_directory_path() / "idlebot-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        setenv("VANTOR_PIPE_DIR", dir.c_str(), 1);
+        PipeDirTest::SetUp();
         Idlebot::InitPgm();
         Break::ClrBreak();
     }
@@ -36,10 +32,7 @@ class IdlebotTest : public testing::Test {
         Idlebot::ShutDown();
         for (int32_t h : engine) Service::Close(h);
         Break::ClrBreak();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
-    std::string dir;
     std::vector<int32_t> engine;
 };
 
@@ -149,7 +142,9 @@ TEST_F(IdlebotTest, APrefixedNameOf32CharactersOpensItsPipe) {
 // A name that got into the program's state some other way is refused by the pipe set-up too.
 TEST_F(IdlebotTest, PipeSetUpRefusesANameThatDoesNotFit) {
     const std::string tooLong(Idlebot::GivenNameSize, 'q');
-    std::memcpy(Idlebot::StatePipeName, tooLong.data(), tooLong.size()); // No terminator.
+    // The field is filled to its end with no terminator, on purpose.
+    // NOLINTNEXTLINE(bugprone-not-null-terminated-result)
+    std::memcpy(Idlebot::StatePipeName, tooLong.data(), tooLong.size());
     std::strcpy(Idlebot::CmdPipeName, "c");
     testing::internal::CaptureStderr();
     EXPECT_THROW(Idlebot::InitPipes(), Assertions::AssertException);

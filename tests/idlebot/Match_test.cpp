@@ -1,22 +1,21 @@
 // Idlebot as the engine meets it: the real program, started by botcheck.
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include "tests/support/RunProgram.h"
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+const std::string Bin = VANTOR_BIN_DIR;
+
 struct Outcome {
-    int status = -1; // botcheck's exit status
-    std::string out; // its report
-    std::string err; // its error output and the player's
+    int status = -1; // the exit status
+    std::string out; // the report
+    std::string err; // the error output (botcheck's passes the player's on)
 };
 
 std::string Slurp(const std::string& path) {
@@ -26,25 +25,25 @@ std::string Slurp(const std::string& path) {
     return text.str();
 }
 
+// Runs a program to its end with requesters answered at once: nobody sits at a display
+// during the tests.
+Outcome RunUnattended(const std::vector<std::string>& argv) {
+    platform::SpawnOptions options;
+    options.Unset("DISPLAY").Unset("WAYLAND_DISPLAY").Set("VANTOR_ANSWERS", "");
+    const platform::RunOutput run = testrun::RunProgram(argv, options);
+    return {run.Status(), run.out, run.err};
+}
+
 // Runs botcheck with `options` against Idlebot (with `playerArgs` after it).
-Outcome Match(const std::string& options, const std::string& playerArgs = "") {
-    // Requesters answer at once; nobody sits at a display during the tests.
-    setenv("VANTOR_ANSWERS", "", 1);
-    const std::string bin = VANTOR_BIN_DIR;
-    const std::string base =
-        std::filesystem::temp_directory_path() / ("idlebot-match-" + std::to_string(getpid()));
+Outcome Match(const std::vector<std::string>& options,
+              const std::vector<std::string>& playerArgs = {}) {
     // The answer limit is botcheck's business in real use; here a loaded machine must not
     // turn a slow answer into a failed test.
-    const std::string command = bin + "/botcheck --limit-ms 5000 " + options + " -- " + bin +
-                                "/idlebot " + playerArgs + " >" + base + ".out 2>" + base + ".err";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = Slurp(base + ".out");
-    o.err = Slurp(base + ".err");
-    std::filesystem::remove(base + ".out");
-    std::filesystem::remove(base + ".err");
-    return o;
+    std::vector<std::string> argv = {Bin + "/botcheck", "--limit-ms", "5000"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.insert(argv.end(), {"--", Bin + "/idlebot"});
+    argv.insert(argv.end(), playerArgs.begin(), playerArgs.end());
+    return RunUnattended(argv);
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -52,7 +51,7 @@ bool Has(const std::string& text, const std::string& part) {
 }
 
 TEST(IdlebotMatch, ThreeTurnsThenTheEnd) {
-    const Outcome o = Match("--turns 3 --dump-moves");
+    const Outcome o = Match({"--turns", "3", "--dump-moves"});
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     for (int turn = 1; turn <= 3; ++turn)
         EXPECT_TRUE(Has(o.out, "move " + std::to_string(turn) + ": 0.00 0.00 0.00 0.00 0.00\n"))
@@ -67,13 +66,13 @@ TEST(IdlebotMatch, ThreeTurnsThenTheEnd) {
 
 TEST(IdlebotMatch, NamesWithThePrefixInAnyCase) {
     // Idlebot opens PIPE:ALPHA/8192 and PIPE:BETA, the FIFOs botcheck waits on.
-    const Outcome o = Match("--turns 2 --state-name pipe:alpha --cmd-name Beta");
+    const Outcome o = Match({"--turns", "2", "--state-name", "pipe:alpha", "--cmd-name", "Beta"});
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_TRUE(Has(o.out, "moves: 2\n")) << o.out;
 }
 
 TEST(IdlebotMatch, FirstMessageEndingTheMatchGetsNoAnswer) {
-    const Outcome o = Match("--turns 0");
+    const Outcome o = Match({"--turns", "0"});
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_TRUE(Has(o.out, "moves: 0\n")) << o.out;
     EXPECT_TRUE(Has(o.out, "messages: 1\n")) << o.out;
@@ -82,44 +81,48 @@ TEST(IdlebotMatch, FirstMessageEndingTheMatchGetsNoAnswer) {
 
 TEST(IdlebotMatch, RecordedMatchFromATraceFile) {
     const Outcome o =
-        Match("--turns 30 --trace " + std::string(VANTOR_SOURCE_DIR) + "/samples/demo.trace");
+        Match({"--turns", "30", "--trace", std::string(VANTOR_SOURCE_DIR) + "/samples/demo.trace"});
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_TRUE(Has(o.out, "result: PASS")) << o.out;
 }
 
 TEST(IdlebotMatch, WithoutArgumentsTheEmptyStateNameCannotBeOpened) {
-    const Outcome o = Match("--no-names");
+    const Outcome o = Match({"--no-names"});
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(Has(o.err, "OpenPipe for read FAIL")) << o.err;
     EXPECT_TRUE(Has(o.out, "player: exit status 1\n")) << o.out;
 }
 
 TEST(IdlebotMatch, ValueWithoutKeywordDoesNotFitTheTemplate) {
-    const Outcome o = Match("--no-names", "stray");
+    const Outcome o = Match({"--no-names"}, {"stray"});
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(Has(o.err, "Bad CLI Params")) << o.err;
     EXPECT_FALSE(Has(o.err, "OpenPipe")) << o.err;
     EXPECT_TRUE(Has(o.out, "player: exit status 1\n")) << o.out;
 }
 
-TEST(IdlebotMatch, SilentEngineEndsThePlayerThroughItsTimeOut) {
-    const Outcome o = Match("--turns 5 --silent-after 2");
-    EXPECT_EQ(o.status, 0) << o.out << o.err; // The player did what it should.
-    EXPECT_TRUE(Has(o.out, "moves: 2\n")) << o.out;
-    EXPECT_TRUE(Has(o.err, "PipeIOTimeOut")) << o.err;
-    EXPECT_TRUE(Has(o.out, "player: exit status 1\n")) << o.out;
-}
-
-TEST(IdlebotMatch, EngineDyingMidMessageEndsThePlayerThroughItsTimeOut) {
-    const Outcome o = Match("--turns 5 --die-at 2");
-    EXPECT_EQ(o.status, 0) << o.out << o.err;
-    EXPECT_TRUE(Has(o.out, "moves: 1\n")) << o.out;
-    EXPECT_TRUE(Has(o.err, "PipeIOTimeOut")) << o.err;
-    EXPECT_TRUE(Has(o.out, "player: exit status 1\n")) << o.out;
+// An engine that goes silent after two messages, or dies in the middle of the second: the
+// player gives up through its time-out, which botcheck does not blame it for.
+TEST(IdlebotMatch, AnEngineThatGoesQuietEndsThePlayerThroughItsTimeOut) {
+    struct Case {
+        std::vector<std::string> fault;
+        const char* moves;
+    };
+    const Case cases[] = {{{"--silent-after", "2"}, "moves: 2\n"},
+                          {{"--die-at", "2"}, "moves: 1\n"}};
+    for (const Case& c : cases) {
+        std::vector<std::string> options = {"--turns", "5"};
+        options.insert(options.end(), c.fault.begin(), c.fault.end());
+        const Outcome o = Match(options);
+        EXPECT_EQ(o.status, 0) << c.fault[0] << o.out << o.err;
+        EXPECT_TRUE(Has(o.out, c.moves)) << c.fault[0] << o.out;
+        EXPECT_TRUE(Has(o.err, "PipeIOTimeOut")) << c.fault[0] << o.err;
+        EXPECT_TRUE(Has(o.out, "player: exit status 1\n")) << c.fault[0] << o.out;
+    }
 }
 
 TEST(IdlebotMatch, MalformedStateEndsInItsAssertion) {
-    const Outcome o = Match("--turns 5 --color-token 2:7");
+    const Outcome o = Match({"--turns", "5", "--color-token", "2:7"});
     // The player stops as it must: botcheck does not blame it for the fault it injected.
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_TRUE(Has(o.err, "color?")) << o.err;
@@ -130,13 +133,13 @@ TEST(IdlebotMatch, MalformedStateEndsInItsAssertion) {
 }
 
 TEST(IdlebotMatch, ExtraTokensOnTheTurnLineAreIgnored) {
-    const Outcome o = Match("--turns 2 --dump-moves --turn-line 1:17\\ 5\\ 6");
+    const Outcome o = Match({"--turns", "2", "--dump-moves", "--turn-line", "1:17 5 6"});
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_TRUE(Has(o.out, "move 17: 0.00 0.00 0.00 0.00 0.00\n")) << o.out;
 }
 
 TEST(IdlebotMatch, ChosenMinusOneEndsTheMatchEarly) {
-    const Outcome o = Match("--turns 5 --turn-line 3:-1");
+    const Outcome o = Match({"--turns", "5", "--turn-line", "3:-1"});
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_TRUE(Has(o.out, "moves: 2\n")) << o.out;
     EXPECT_TRUE(Has(o.out, "player: exit status 0\n")) << o.out;
@@ -145,31 +148,6 @@ TEST(IdlebotMatch, ChosenMinusOneEndsTheMatchEarly) {
 TEST(IdlebotProgram, CarriesItsVersionText) {
     const std::string binary = Slurp(std::string(VANTOR_BIN_DIR) + "/idlebot");
     EXPECT_TRUE(Has(binary, std::string("$VER: Idlebot 0.0 (17.1.2011)") + '\0'));
-}
-
-// Idlebot started by itself on a command line that does not fit: its exit status and its
-// whole error output.
-Outcome RunAlone(const std::vector<std::string>& args) {
-    const std::string base =
-        std::filesystem::temp_directory_path() / ("idlebot-alone-" + std::to_string(getpid()));
-    // No display and an answer list used up: the requester takes its rightmost button at
-    // once and writes its one line.
-    std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY VANTOR_ANSWERS= " + std::string(VANTOR_BIN_DIR) +
-        "/idlebot";
-    for (const std::string& a : args) {
-        std::string quoted = "'";
-        for (char c : a) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        command += " " + quoted + "'";
-    }
-    const int raw = std::system((command + " >" + base + ".out 2>" + base + ".err").c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = Slurp(base + ".out");
-    o.err = Slurp(base + ".err");
-    std::filesystem::remove(base + ".out");
-    std::filesystem::remove(base + ".err");
-    return o;
 }
 
 // A bad command line: exit status 1, the message, a line naming the argument or value that
@@ -196,7 +174,11 @@ TEST(IdlebotProgram, BadCommandLinesNameWhatDidNotFit) {
          "-sp wants a pipe name of at most 34 characters after any PIPE: prefix"},
     };
     for (const Case& c : cases) {
-        const Outcome o = RunAlone(c.args);
+        std::vector<std::string> argv = c.args;
+        argv.insert(argv.begin(), Bin + "/idlebot");
+        // No display and an answer list used up: the requester takes its rightmost button
+        // at once and writes its one line.
+        const Outcome o = RunUnattended(argv);
         const std::string where = c.args.back();
         EXPECT_EQ(o.status, 1) << where;
         EXPECT_EQ(o.err, "Assertion idlebot: " + c.message + "\n" + c.detail +

@@ -1,8 +1,6 @@
 #include "TraceTestSupport.h"
 #include "tools/recorder/DemoMatch.h"
 
-#include <cstring>
-
 using namespace VantorSpecs;
 using namespace TraceTest;
 
@@ -71,7 +69,7 @@ TEST(DemoMatch, SameSeedSameMatch) {
         b.Step();
         c.Step();
     }
-    EXPECT_EQ(std::memcmp(&a.State(), &b.State(), sizeof(Snapshot)), 0);
+    EXPECT_TRUE(a.State() == b.State());
     EXPECT_NE(a.State().pucks[0].pos.x, c.State().pucks[0].pos.x);
 }
 

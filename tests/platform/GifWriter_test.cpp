@@ -1,4 +1,5 @@
 #include "platform/GifWriter.h"
+#include "tests/support/TempDir.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -6,7 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -14,8 +14,10 @@ namespace {
 using platform::GifWriter;
 using platform::Rgb;
 
+// A file in the test program's scratch folder, which goes with its files at the end.
 std::string TempPath(const char* name) {
-    return std::string(::testing::TempDir()) + name + std::to_string(getpid()) + ".gif";
+    static const TempDir dir("vantor-gif");
+    return dir.File(std::string(name) + ".gif");
 }
 
 struct Written {
@@ -65,7 +67,8 @@ Written WriteAndRead(const std::string& path, int width, int height,
             for (int x = 0; x < d.Width; ++x) {
                 const uint8_t index = image.RasterBits[y * d.Width + x];
                 if (index != control.TransparentColor)
-                    canvas[static_cast<size_t>((d.Top + y) * width + d.Left + x)] = index;
+                    canvas[static_cast<size_t>(d.Top + y) * static_cast<size_t>(width) +
+                           static_cast<size_t>(d.Left + x)] = index;
             }
         w.shown.push_back(canvas);
     }
@@ -132,7 +135,8 @@ TEST(GifWriter, FramesPaletteAndDelaysComeBackAsWritten) {
 TEST(GifWriter, LaterFramesHoldOnlyTheChangedRectangle) {
     const int width = 64, height = 48;
     const std::vector<Rgb> palette = {{0, 0, 0}, {255, 255, 255}, {255, 0, 0}};
-    std::vector<std::vector<uint8_t>> frames(4, std::vector<uint8_t>(width * height, 0));
+    std::vector<std::vector<uint8_t>> frames(
+        4, std::vector<uint8_t>(static_cast<size_t>(width) * height, 0));
     frames[1][5 * width + 10] = 1;  // (10, 5)
     frames[1][30 * width + 20] = 2; // (20, 30)
     frames[2] = frames[1];
@@ -159,7 +163,7 @@ TEST(GifWriter, LaterFramesHoldOnlyTheChangedRectangle) {
     ASSERT_EQ(DGifSavedExtensionToGCB(w.file, 1, &control), GIF_OK);
     EXPECT_EQ(control.TransparentColor, 3);
     const SavedImage& second = w.file->SavedImages[1];
-    const long coloured = std::count_if(second.RasterBits, second.RasterBits + 11 * 26,
+    const long coloured = std::count_if(second.RasterBits, second.RasterBits + ptrdiff_t{11} * 26,
                                         [](uint8_t i) { return i != 3; });
     EXPECT_EQ(coloured, 2);
     int code = 0;

@@ -1,11 +1,11 @@
 #include "platform/PngWriter.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <png.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace platform;
@@ -25,8 +25,10 @@ std::vector<uint8_t> ReadRgb(const std::string& path, int& width, int& height) {
     return pixels;
 }
 
+// A file in the test program's scratch folder, which goes with its files at the end.
 std::string TempPath(const char* name) {
-    return std::string(::testing::TempDir()) + name + std::to_string(getpid()) + ".png";
+    static const TempDir dir("vantor-png");
+    return dir.File(std::string(name) + ".png");
 }
 
 TEST(PngWriter, PensBecomeTheColourMapsColours) {

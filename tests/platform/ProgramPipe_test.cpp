@@ -1,12 +1,11 @@
 #include "platform/ProgramPipe.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -29,7 +28,8 @@ TEST(ProgramPipe, FindsProgramsInThePath) {
 }
 
 TEST(ProgramPipe, TheHelperGetsEveryByteAndItsStatusComesBack) {
-    const std::string out = ::testing::TempDir() + "programpipe_" + std::to_string(getpid());
+    const TempDir dir("vantor-programpipe");
+    const std::string out = dir.File("out");
     std::string error;
     auto helper = ProgramPipe::Start({"/bin/sh", "-c", "cat >'" + out + "'; exit 3"}, error);
     ASSERT_NE(helper, nullptr) << error;
@@ -39,7 +39,6 @@ TEST(ProgramPipe, TheHelperGetsEveryByteAndItsStatusComesBack) {
     ASSERT_TRUE(helper->Write(data.data(), data.size(), error)) << error;
     EXPECT_EQ(helper->Finish(), 3);
     EXPECT_EQ(ReadAll(out), data);
-    std::remove(out.c_str());
 }
 
 TEST(ProgramPipe, AHelperThatEndsEarlyFailsTheWriteNotTheProgram) {

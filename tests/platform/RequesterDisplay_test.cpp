@@ -5,25 +5,18 @@
 #include "platform/Display.h"
 #include "platform/Requester.h"
 #include "tests/platform/Screenshot.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 // The X and SDL libraries keep some allocations for the life of the program.
 extern "C" const char* __lsan_default_suppressions() {
@@ -32,38 +25,21 @@ extern "C" const char* __lsan_default_suppressions() {
 
 namespace {
 
+using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using screenshot::FindButtons;
 using screenshot::Image;
 using screenshot::Rect;
 
+const auto* const screen = xvfb::UseScreen(800, 600);
+
 // A box shows and is drawn within seconds even on a loaded machine, and answers an event
 // at once; a test that gets no answer within these bounds fails rather than waiting for
 // the test's time-out.
-constexpr auto ShowBound = std::chrono::seconds(10);
-constexpr auto AnswerBound = std::chrono::seconds(5);
-constexpr auto PollPeriod = std::chrono::milliseconds(50);
-
-// Output of a shell command, cut off after 10 s. It goes through a file: the message box's
-// helper process inherits open descriptors, so the end of a pipe would not be seen while it
-// runs. The output may be binary (screenshots).
-std::string Shell(const std::string& command) {
-    char path[] = "/tmp/vantor-requester-XXXXXX";
-    const int fd = mkstemp(path);
-    if (fd < 0) return "";
-    close(fd);
-    std::string out;
-    const std::string line =
-        "timeout 10 sh -c '" + command + "' > " + path + " 2>/dev/null < /dev/null";
-    if (std::system(line.c_str()) != -1) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        out = text.str();
-    }
-    unlink(path);
-    return out;
-}
+constexpr auto ShowBound = 10s;
+constexpr auto AnswerBound = 5s;
+constexpr auto CommandBound = 10s;
+constexpr auto PollPeriod = 50ms;
 
 // How a case answers the box: a key sent to it, or a click on one of its buttons.
 struct Action {
@@ -73,58 +49,21 @@ struct Action {
 
 class RequesterDisplayTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() {
-        if (Shell("for p in Xvfb xdotool xwininfo xwd convert; do command -v $p; done | wc -l") !=
-            "5\n")
-            return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",       "-displayfd", fd.c_str(), "-screen", "0",
-                              "800x600x24", "-nolisten",  "tcp",      nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // Xvfb tells which displays it skipped; that is noise here.
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        const int spawned =
-            posix_spawnp(&server, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0) {
-            server = 0;
-            close(fds[0]);
-            close(fds[1]);
-            return;
-        }
-        close(fds[1]);
-        std::string number;
-        char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        if (number.empty()) return;
-        display = ":" + number;
+    static void TearDownTestSuite() { platform::ShutdownDisplay(); }
+    void SetUp() override {
+        REQUIRE_XVFB(display);
+        ASSERT_EQ(xvfb::Missing({"xdotool", "xwininfo", "xwd", "convert"}), "")
+            << "needed beside Xvfb";
+        // The requesters of this program go to the server.
         setenv("DISPLAY", display.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         unsetenv("VANTOR_ANSWERS");
         platform::ResetScriptedAnswers();
-    }
-    static void TearDownTestSuite() {
-        platform::ShutdownDisplay();
-        StopServer();
-    }
-    static void StopServer() {
-        if (server > 0) {
-            kill(server, SIGTERM);
-            waitpid(server, nullptr, 0);
-            server = 0;
-        }
-    }
-    void SetUp() override {
-        if (display.empty()) GTEST_SKIP() << "no Xvfb, xdotool, xwininfo, xwd or convert";
         ASSERT_TRUE(platform::DisplayAvailable());
     }
 
     static std::string X(const std::string& command) {
-        return Shell("DISPLAY=" + display + " " + command);
+        return xvfb::X(display, command, CommandBound);
     }
 
     // The id of the viewable top-level window titled `title`, or "" when there is none.
@@ -208,14 +147,13 @@ class RequesterDisplayTest : public testing::Test {
             // box's own process too, which would otherwise hold the test's output open.
             std::fprintf(stderr, "the requester \"%s\": %s, and Escape did not close it\n",
                          title.c_str(), failure.c_str());
-            StopServer();
+            xvfb::Registered()->Stop();
             std::_Exit(1);
         }
         ADD_FAILURE() << "the requester \"" << title << "\": " << failure;
         return std::nullopt;
     }
 
-    static inline pid_t server = 0;
     static inline std::string display;
 };
 

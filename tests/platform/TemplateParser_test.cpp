@@ -11,6 +11,7 @@ namespace {
 
 using platform::ArgSlot;
 using platform::ItemKind;
+using platform::SlotAddress;
 
 std::vector<platform::Item> ReadAll(std::string_view line) {
     platform::ArgSource source{line.data(), static_cast<int32_t>(line.size()), 0};
@@ -139,7 +140,7 @@ TEST(QuoteItem, EveryTextReadsBackExactly) {
 struct Parsed {
     bool ok = false;
     std::vector<std::string> values;
-    std::string fault;
+    std::string fault{};
 };
 
 Parsed ParseLine(std::string_view templ, std::string_view kinds, std::string line) {
@@ -158,14 +159,12 @@ Parsed ParseLine(std::string_view templ, std::string_view kinds, std::string lin
                 continue;
             }
             switch (kinds[i]) {
-            case 's': parse.values.push_back(reinterpret_cast<const char*>(slot)); break;
+            case 's': parse.values.push_back(SlotAddress<char>(slot)); break;
             case 'b': parse.values.push_back("on"); break;
-            case 'n':
-                parse.values.push_back(std::to_string(*reinterpret_cast<const int32_t*>(slot)));
-                break;
+            case 'n': parse.values.push_back(std::to_string(*SlotAddress<int32_t>(slot))); break;
             case 'm': {
                 std::string list;
-                for (auto* p = reinterpret_cast<const char* const*>(slot); *p != nullptr; ++p) {
+                for (auto* p = SlotAddress<const char*>(slot); *p != nullptr; ++p) {
                     list += std::string(list.empty() ? "" : "|") + *p;
                 }
                 parse.values.push_back("[" + list + "]");
@@ -186,7 +185,7 @@ struct ParseCase {
     std::string kinds;
     std::string line;
     std::vector<std::string> values; // Empty: the line does not fit.
-    std::string fault = "";
+    std::string fault{};
 };
 
 void Check(const ParseCase& c) {

@@ -26,7 +26,8 @@ Art Expected(int width, int height, int x, int top, const Art& glyph, char backg
     for (int r = 0; r < 8; ++r)
         for (int c = 0; c < 8; ++c) {
             const bool dot = c >= 1 && c <= 5 && glyph[static_cast<size_t>(r)][c - 1] == '#';
-            char& p = art[static_cast<size_t>(top + r)][static_cast<size_t>(x + c)];
+            char& p = art[static_cast<size_t>(top) + static_cast<size_t>(r)]
+                         [static_cast<size_t>(x) + static_cast<size_t>(c)];
             if (dot)
                 p = ink;
             else if (cell != 0)
@@ -154,7 +155,7 @@ TEST(BuiltinFont, EveryPrintableCharacterHasItsOwnGlyph) {
         int count = 0;
         for (int r = 0; r < 8; ++r)
             for (int x = 0; x < 8; ++x) {
-                count += dots[static_cast<size_t>(r * 8 + x)];
+                count += dots[static_cast<size_t>(r) * 8 + static_cast<size_t>(x)];
                 // Column 0 and columns 6, 7 stay empty: characters never touch.
                 if (x == 0 || x >= 6) {
                     EXPECT_EQ(dots[static_cast<size_t>(r * 8 + x)], 0) << c;

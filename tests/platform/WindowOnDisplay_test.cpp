@@ -4,24 +4,19 @@
 #include "platform/DebugWindow.h"
 #include "platform/TaskSignals.h"
 #include "platform/Window.h"
+#include "tests/platform/Screenshot.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cerrno>
-#include <csignal>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <functional>
-#include <poll.h>
-#include <spawn.h>
+#include <optional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
-
-extern char** environ;
 
 // SDL's D-Bus connection (screen saver and input methods) keeps a buffer that only
 // D-Bus's own shutdown frees; the leak checker is told to look past it.
@@ -33,117 +28,30 @@ using namespace platform;
 
 namespace {
 
-bool OnPath(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= dirs.size()) {
-        const size_t end = std::min(dirs.find(':', start), dirs.size());
-        const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-        if (access(candidate.c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
+const auto* const screen = xvfb::UseScreen(1024, 768);
 
-// An Xvfb server of our own: it picks a free display number itself (-displayfd) and
-// tells us which, so that tests running side by side never collide.
-class XvfbServer : public ::testing::Environment {
-  public:
-    void SetUp() override {
-        if (!OnPath("Xvfb")) return;
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {"Xvfb",        "-displayfd", fd,    "-screen", "0",
-                                         "1024x768x24", "-nolisten",  "tcp", "-noreset"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        ASSERT_EQ(spawned, 0) << "cannot start Xvfb";
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not report its display";
-        setenv("DISPLAY", (":" + number).c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        running_ = true;
-    }
+std::string display;
 
-    void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-    static bool Running() { return running_; }
-
-  private:
-    pid_t pid_ = -1;
-    static inline bool running_ = false;
-};
-
-const auto* const server = ::testing::AddGlobalTestEnvironment(new XvfbServer);
-
+// A screenshot of the whole X screen (width 0 when none could be taken).
 struct Screenshot {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgb;
+    screenshot::Image image;
     uint32_t At(int x, int y) const {
-        if (x < 0 || y < 0 || x >= width || y >= height) return 0xFF000000u;
-        const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + x) * 3;
-        return uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+        const screenshot::Rgb c = image.At(x, y);
+        if (c.r < 0) return 0xFF000000u;
+        return static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
+               static_cast<uint32_t>(c.b);
     }
 };
 
-// The whole X screen through xwd and ImageMagick, as a binary PPM.
 Screenshot TakeScreenshot() {
     Screenshot shot;
-    FILE* pipe = popen("xwd -root -silent | convert xwd:- ppm:-", "r");
-    if (pipe == nullptr) return shot;
-    std::vector<uint8_t> data;
-    uint8_t buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        data.insert(data.end(), buffer, buffer + n);
-    pclose(pipe);
-    // Header: "P6", width, height, maximum, each after white space; then the pixels.
-    size_t pos = 0;
-    auto field = [&]() {
-        while (pos < data.size() && (std::isspace(data[pos]) || data[pos] == '#')) {
-            if (data[pos] == '#') {
-                while (pos < data.size() && data[pos] != '\n') ++pos;
-            } else {
-                ++pos;
-            }
-        }
-        std::string token;
-        while (pos < data.size() && !std::isspace(data[pos]))
-            token += static_cast<char>(data[pos++]);
-        return token;
-    };
-    if (field() != "P6") return shot;
-    const int width = std::atoi(field().c_str());
-    const int height = std::atoi(field().c_str());
-    if (field() != "255") return shot;
-    ++pos; // the single white space before the pixels
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    if (width <= 0 || height <= 0 || data.size() - pos < size) return shot;
-    shot.width = width;
-    shot.height = height;
-    shot.rgb.assign(data.begin() + static_cast<ptrdiff_t>(pos),
-                    data.begin() + static_cast<ptrdiff_t>(pos + size));
+    if (std::optional<screenshot::Image> image =
+            screenshot::ParsePpm(xvfb::X(display, "xwd -root -silent | convert xwd:- ppm:-"))) {
+        shot.width = image->width;
+        shot.height = image->height;
+        shot.image = std::move(*image);
+    }
     return shot;
 }
 
@@ -160,7 +68,7 @@ Screenshot Eventually(Check check, bool handleEvents = true) {
         if (handleEvents) {
             Wait(0, 100);
         } else {
-            usleep(100000);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
     return shot;
@@ -182,33 +90,34 @@ NewWindow Description(int left, int top, int width, int height, const char* titl
     return d;
 }
 
-// Runs an xdotool command on our display; false when it fails.
-bool XDoTool(const std::string& arguments, std::string* output = nullptr) {
-    FILE* pipe = popen(("timeout 20 xdotool " + arguments + " 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) return false;
-    char line[256];
-    std::string text;
-    while (std::fgets(line, sizeof line, pipe) != nullptr) text += line;
-    const int status = pclose(pipe);
-    if (output != nullptr) *output = text;
-    return status == 0;
+// Runs xdotool with `arguments` on our display, at most 20 s; false when it fails.
+bool XDoTool(const std::vector<std::string>& arguments, std::string* output = nullptr) {
+    platform::SpawnOptions options;
+    options.argv = {"xdotool"};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.Set("DISPLAY", display).Unset("WAYLAND_DISPLAY");
+    options.out = platform::Stream::Pipe();
+    options.err = platform::Stream::Null();
+    const platform::RunOutput run = platform::Run(options, std::chrono::seconds(20));
+    if (output != nullptr) *output = run.out;
+    return run.Status() == 0;
 }
 
 // Waits until the server shows the window titled `title` and returns its X id ("" when
 // it does not appear), then lets the window handle its first events.
 std::string WaitVisible(const std::string& title) {
     std::string ids;
-    XDoTool("search --sync --onlyvisible --name '" + title + "'", &ids);
+    XDoTool({"search", "--sync", "--onlyvisible", "--name", title}, &ids);
     Wait(0, 200);
     return ids.substr(0, ids.find('\n'));
 }
 
 #define REQUIRE_DISPLAY()                                                                          \
     do {                                                                                           \
-        if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";                              \
-        ASSERT_TRUE(OnPath("xdotool") && OnPath("xwd") && OnPath("convert"))                       \
-            << "xdotool, xwd or ImageMagick's convert is missing";                                 \
-        ASSERT_TRUE(XvfbServer::Running());                                                        \
+        REQUIRE_XVFB(display);                                                                     \
+        ASSERT_EQ(xvfb::Missing({"xdotool", "xwd", "convert"}), "") << "needed beside Xvfb";       \
+        setenv("DISPLAY", display.c_str(), 1);                                                     \
+        unsetenv("WAYLAND_DISPLAY");                                                               \
         ASSERT_TRUE(WindowsOnDisplay()) << "SDL cannot open the Xvfb display";                     \
     } while (false)
 
@@ -366,13 +275,13 @@ TEST(WindowOnDisplay, EscapeSetsTheBreakSignalAndMovesAreNoticed) {
     ASSERT_FALSE(id.empty());
 
     ClearSignals(BreakSignal);
-    ASSERT_TRUE(XDoTool("windowfocus --sync " + id));
-    ASSERT_TRUE(XDoTool("key Escape"));
+    ASSERT_TRUE(XDoTool({"windowfocus", "--sync", id}));
+    ASSERT_TRUE(XDoTool({"key", "Escape"}));
     // The wait handles the window's events; the key press sets the break.
     EXPECT_EQ(Wait(BreakSignal, 10000), BreakSignal);
     ClearSignals(BreakSignal);
 
-    ASSERT_TRUE(XDoTool("windowmove " + id + " 300 250"));
+    ASSERT_TRUE(XDoTool({"windowmove", id, "300", "250"}));
     for (int i = 0; i < 100 && window->LeftEdge() != 300; ++i) Wait(0, 100);
     EXPECT_EQ(window->LeftEdge(), 300);
     EXPECT_EQ(window->TopEdge(), 250);

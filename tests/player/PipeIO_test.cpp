@@ -1,11 +1,12 @@
 #include "player/PipeIO.h"
 
-#include "PipeFixture.h"
 #include "platform/PipeService.h"
 #include "support/Assertions.h"
 #include "support/Break.h"
 #include "support/DynStr0.h"
 #include "support/DynStr3Policies.h"
+#include "tests/support/PipeDirTest.h"
+#include "tests/support/RefillEdges.h"
 
 #include <chrono>
 #include <gtest/gtest.h>
@@ -89,79 +90,26 @@ TEST_F(PipeIOTest, LongLineArrivesWholeAcrossRefills) {
     EXPECT_EQ(Line(), "next");
 }
 
-// Short lines that fill exactly `bytes` bytes of the stream (line feeds included).
-std::vector<std::string> Filler(int32_t bytes) {
-    std::vector<std::string> lines;
-    while (bytes > 40) {
-        lines.push_back("filler " + std::to_string(1000 + lines.size()));
-        bytes -= static_cast<int32_t>(lines.back().size()) + 1;
-    }
-    if (bytes > 0) lines.emplace_back(static_cast<size_t>(bytes - 1), 'f');
-    return lines;
-}
-
-// A line of `length` characters of counted tokens, so that a lost piece changes it.
-std::string Counted(size_t length) {
-    std::string line;
-    for (int i = 0; line.size() < length; ++i) line += std::to_string(i) + ' ';
-    line.resize(length);
-    return line;
-}
-
 TEST_F(PipeIOTest, LinesLongerThanAllBeforeKeepEveryPieceAcrossRefillEdges) {
-    // A long line starts `before` bytes ahead of a refill edge; all bytes wait in the pipe,
-    // so every refill takes BufSize of them.
-    constexpr int32_t Long = 2500; // "0 1 2 ...": byte 1002 is inside a token.
-    constexpr int32_t Tail = Long % PipeIO::BufSize;
-    struct Case {
-        const char* what;
-        int32_t length;
-        int32_t before;
-    };
-    const Case cases[] = {
-        {"edge before the line", Long, 0},
-        {"edge after its first character", Long, 1},
-        {"edge inside a token", Long, 1003},
-        {"edge after a blank", Long, 1002},
-        {"edge just before the line feed", Long, Tail},
-        {"edge just after the line feed", Long, Tail + 1},
-        {"line of several refills ending at an edge", 3 * PipeIO::BufSize + 100, 100},
-    };
-    enum class Reader { Dynamic, Fixed, View };
-    for (const Reader reader : {Reader::Dynamic, Reader::Fixed, Reader::View}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.what) + (reader == Reader::Fixed     ? ", fixed array"
-                                                : reader == Reader::Dynamic ? ", dynamic string"
-                                                                            : ", view"));
-            std::vector<std::string> lines = Filler(PipeIO::BufSize - c.before);
-            const size_t fill = lines.size();
-            lines.push_back(Counted(static_cast<size_t>(c.length)));
-            lines.push_back("after");
-            lines.push_back(Counted(static_cast<size_t>(c.length / 2)));
-            std::string bytes;
-            for (const std::string& l : lines) bytes += l + '\n';
-            Send(bytes);
-            for (size_t i = 0; i < lines.size(); ++i) {
-                if (i == fill) {
-                    // The filler ended where the case says, inside the first refill.
-                    ASSERT_EQ(in->ReadCnt, PipeIO::BufSize);
-                    ASSERT_EQ(in->BufPos, PipeIO::BufSize - c.before);
-                }
-                std::string got;
-                if (reader == Reader::Fixed) {
-                    char room[4 * PipeIO::BufSize];
-                    ASSERT_TRUE(PipeIO::ReadPipeLine(in, room));
-                    got = room;
-                } else if (reader == Reader::View) {
-                    got = View();
-                } else {
-                    got = Line();
-                }
-                ASSERT_EQ(got, lines[i]) << "line " << i;
-            }
-            EXPECT_TRUE(in->NeedRead);
-        }
-    }
+    using refill_edges::Kind;
+    refill_edges::Check(PipeIO::BufSize, {[this](const std::string& bytes) { Send(bytes); },
+                                          [this](Kind kind, std::string& line) {
+                                              if (kind == Kind::Growing) {
+                                                  line = Line();
+                                                  return true;
+                                              }
+                                              if (kind == Kind::View) {
+                                                  line = View();
+                                                  return true;
+                                              }
+                                              char room[4 * PipeIO::BufSize];
+                                              const bool read = PipeIO::ReadPipeLine(in, room);
+                                              line = room;
+                                              return read;
+                                          },
+                                          [this] { return static_cast<int32_t>(in->ReadCnt); },
+                                          [this] { return static_cast<int32_t>(in->BufPos); },
+                                          [this] { return static_cast<bool>(in->NeedRead); }});
 }
 
 TEST_F(PipeIOTest, FixedArrayKeepsWhatFits) {
@@ -177,7 +125,7 @@ TEST_F(PipeIOTest, FixedArrayKeepsWhatFits) {
 // Lines in the buffer are handed out where they lie; a line with NUL bytes is gathered
 // without them, as dReadPipeLine reads it.
 TEST_F(PipeIOTest, ViewsLieInTheBufferUnlessALineNeedsGathering) {
-    const std::string withNul("a\0b\0\0c", 7);
+    const std::string withNul("a\0b\0\0c\0", 7);
     Send("first\n" + withNul + "\n\nlast\n");
     const auto inBuffer = [this](std::string_view line) {
         return line.data() >= in->Buf && line.data() < in->Buf + PipeIO::BufSize;

@@ -1,6 +1,6 @@
 #include "platform/PipeService.h"
 
-#include "PipeFixture.h"
+#include "tests/support/PipeDirTest.h"
 
 #include <cerrno>
 #include <chrono>

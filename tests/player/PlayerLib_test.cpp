@@ -5,6 +5,7 @@
 #include "support/Debugging.h"
 #include "support/DynStr3Policies.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -407,7 +408,7 @@ TEST(PlayerLibConversions, RealsRoundLikeFromChars) {
         ASSERT_EQ(result.ec, std::errc{}) << text;
         float parsed = 0.0f;
         ASSERT_TRUE(PlayerLib::ParseReal(text, parsed)) << text;
-        ASSERT_EQ(std::memcmp(&parsed, &expected, sizeof parsed), 0)
+        ASSERT_EQ(std::bit_cast<uint32_t>(parsed), std::bit_cast<uint32_t>(expected))
             << text << ": " << parsed << " instead of " << expected;
     };
     for (int i = 0; i < 400000; ++i) {

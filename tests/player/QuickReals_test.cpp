@@ -5,7 +5,8 @@
 #include "player/PlayerLib.h"
 #include "player/QuickReals.h"
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
@@ -24,7 +25,7 @@ bool Check(const std::string& token, const std::string& after) {
     EXPECT_EQ(stop, line.data() + token.size()) << '"' << token << '"';
     float full = 0.0f;
     EXPECT_TRUE(PlayerLib::ParseReal(token, full)) << '"' << token << '"';
-    EXPECT_EQ(std::memcmp(&quick, &full, sizeof quick), 0)
+    EXPECT_EQ(std::bit_cast<uint32_t>(quick), std::bit_cast<uint32_t>(full))
         << '"' << token << "\": " << quick << " instead of " << full;
     return true;
 }
@@ -64,7 +65,7 @@ TEST(QuickReals, RandomTokensMatchTheFullReader) {
         for (int d = 0; d < digits; ++d) number += static_cast<char>('0' + random() % 10);
         const auto decimals = static_cast<size_t>(random() % (digits + 1));
         if (decimals > 0 && decimals < number.size()) number.insert(number.size() - decimals, ".");
-        if (random() % 2 == 0) number = "-" + number;
+        if (random() % 2 == 0) number.insert(0, "-");
         taken += Check(number, random() % 2 == 0 ? " 0" : "") ? 1 : 0;
         if (testing::Test::HasFailure()) break;
     }

@@ -304,7 +304,7 @@ TEST_F(TimerTest, RestartingAStartedTimerReplacesItsDeadline) {
     TimerHandle h = NoTimer;
     ASSERT_TRUE(OpenATimer(h, platform::UnitWaitUntil));
     uint32_t s, us, bit = 0, received = 0;
-    SysTimeIn(3600 * 1000, s, us);
+    SysTimeIn(int64_t{3600} * 1000, s, us);
     ASSERT_TRUE(StartATimer(h, s, us, bit));
     SysTimeIn(-1, s, us);
     ASSERT_TRUE(StartATimer(h, s, us, bit));
@@ -379,7 +379,8 @@ TEST(AmigaTimer, SystemTimeIsTheWallClock) {
     EXPECT_LT(h, 24u);
     EXPECT_LT(m, 60u);
     EXPECT_LT(sec, 60u);
-    EXPECT_NEAR(static_cast<double>(d), static_cast<double>(now / 86400), 1.0);
+    const auto days = now / 86400; // whole days
+    EXPECT_NEAR(static_cast<double>(d), static_cast<double>(days), 1.0);
 }
 
 TEST(AmigaTimer, EClockRunsForwardsAndItsFrequencyIsCached) {

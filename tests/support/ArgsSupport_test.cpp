@@ -373,6 +373,7 @@ int RunViewer(std::vector<std::string> args) {
     std::vector<std::string> storage = {"/usr/bin/vantorscope"};
     storage.insert(storage.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(storage.size() + 1);
     for (std::string& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
     return Lifecycle::Run(static_cast<int>(storage.size()), argv.data(),

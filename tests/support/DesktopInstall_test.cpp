@@ -1,15 +1,15 @@
 #include "ArgsFixture.h"
 #include "support/ArgsSupport.h"
 #include "support/DynStr0.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -53,16 +53,15 @@ std::string Attribute(const std::string& xml, const std::string& element, const 
 class DesktopInstall : public testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/vantor-install-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        prefix = pattern;
-        const std::string command = std::string("'") + VANTOR_CMAKE + "' --install '" +
-                                    VANTOR_BUILD_DIR + "' --prefix '" + prefix.string() +
-                                    "' --component desktop >/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        ASSERT_FALSE(folder_.Path().empty());
+        prefix = folder_.Path();
+        const platform::RunOutput run =
+            testrun::RunProgram({VANTOR_CMAKE, "--install", VANTOR_BUILD_DIR, "--prefix",
+                                 prefix.string(), "--component", "desktop"});
+        ASSERT_EQ(run.Status(), 0) << run.out << run.err;
     }
-    void TearDown() override { fs::remove_all(prefix); }
 
+    const TempDir folder_{"vantor-install"};
     fs::path prefix;
 };
 

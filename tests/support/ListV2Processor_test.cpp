@@ -36,7 +36,7 @@ std::string FailureOf(const std::function<void()>& action) {
     } catch (const Assertions::AssertException&) {
         thrown = true;
     }
-    const std::string err = testing::internal::GetCapturedStderr();
+    std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(thrown) << "no assertion failure";
     return err;
 }

@@ -79,9 +79,11 @@ TEST(QSORT, EveryVariantSortsEveryPatternAndSize) {
 
             std::vector<uint32_t> cells = input;
             std::vector<void*> ptrs;
+            ptrs.reserve(cells.size());
             for (uint32_t& c : cells) ptrs.push_back(&c);
             QSORT::QuickSortPtrs(ptrs, static_cast<uint32_t>(n), ComparePtrs);
             std::vector<uint32_t> viaPtrs;
+            viaPtrs.reserve(ptrs.size());
             for (void* p : ptrs) viaPtrs.push_back(*static_cast<uint32_t*>(p));
             EXPECT_EQ(viaPtrs, expected) << "QuickSortPtrs " << where;
             std::sort(ptrs.begin(), ptrs.end());

@@ -2,19 +2,25 @@
 // docs/, a record of a run and its replay (the same player gives the same answers; a
 // player under --wrap runs under the wrapper), and a failing run's record.
 
+#include "platform/Subprocess.h"
 #include "tests/tools/BotcheckRun.h"
 
 #include <cctype>
-#include <csignal>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -369,19 +375,24 @@ TEST(BotcheckRecord, AClockSeededDicebotReplaysWithTheTurnsThatDiffer) {
     const Verdict replay = Botcheck(scratch, {"--replay", record}, {Bin("dicebot")});
     int differ = 0, same = 0;
     for (const std::string& line : Lines(replay.report)) {
+        // "turn N: same" or "turn N: DIFFERS: ...".
+        if (line.rfind("turn ", 0) != 0) continue;
         int turn = 0;
-        char rest[16] = {};
-        if (std::sscanf(line.c_str(), "turn %d: %15s", &turn, rest) != 2) continue;
+        const char* const end = line.data() + line.size();
+        const auto [after, failed] = std::from_chars(line.data() + 5, end, turn);
+        if (failed != std::errc{} || std::string_view(after, end).rfind(": ", 0) != 0) continue;
+        const size_t from = static_cast<size_t>(after - line.data()) + 2;
+        const std::string rest = line.substr(from, line.find(' ', from) - from);
         const std::string recorded = AsShown(RecordedAnswer(record + "/" + [&] {
             char name[32];
             std::snprintf(name, sizeof name, "%06d.turn", turn);
             return std::string(name);
         }()));
-        if (std::string(rest) == "same") {
+        if (rest == "same") {
             ++same;
             continue;
         }
-        ASSERT_EQ(std::string(rest), "DIFFERS:") << line;
+        ASSERT_EQ(rest, "DIFFERS:") << line;
         ++differ;
         // The line shows the answer on record, then a new one that is not the same.
         const std::string head =
@@ -493,9 +504,10 @@ TEST_P(BotcheckHostile, StatusTurnAndBoundedEnd) {
     // The start, one grace and one exit wait at most, and a margin for a loaded machine.
     EXPECT_LT(run.seconds, 6.0) << run.report;
     // The player is gone: ended, or killed and collected by botcheck.
-    const int pid = std::atoi(Slurp(pidFile).c_str());
+    const auto pid = static_cast<int>(std::strtol(Slurp(pidFile).c_str(), nullptr, 10));
     ASSERT_GT(pid, 0) << "the player wrote no process id";
-    EXPECT_NE(kill(pid, 0), 0) << "the player still runs";
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid)))
+        << "the player still runs";
 
     Json verdict;
     std::string error;
@@ -572,36 +584,40 @@ TEST(BotcheckHostileErrors, AFloodIsNotKeptOnDisk) {
     ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
     const std::string tmp = scratch.dir() + "/tmp", pidFile = scratch.dir() + "/pid";
     ASSERT_TRUE(std::filesystem::create_directory(tmp));
-    // botcheck runs in the background, its folders in `tmp`; `done` gets its exit status.
-    std::string command = "TMPDIR=" + Quoted(tmp) + " " + Quoted(Bin("botcheck")) +
-                          " --turns 3 --limit-ms 20000 -- " + Quoted(VANTOR_HOSTILE_PLAYER) +
-                          " flood-hold " + Quoted(pidFile);
-    const std::string out = scratch.dir() + "/out", err = scratch.dir() + "/err",
-                      done = scratch.dir() + "/done";
-    command = "(" + command + " >" + out + " 2>" + err + "; echo $? >" + done + ".part; mv " +
-              done + ".part " + done + ") &";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    // botcheck runs beside the test, its folders in `tmp`.
+    platform::SpawnOptions options;
+    options.argv = {Bin("botcheck"),       "--turns",    "3",    "--limit-ms", "20000", "--",
+                    VANTOR_HOSTILE_PLAYER, "flood-hold", pidFile};
+    options.Set("TMPDIR", tmp);
+    options.in = platform::Stream::Null();
+    options.out = platform::Stream::File(scratch.dir() + "/out");
+    options.err = platform::Stream::File(scratch.dir() + "/err");
+    platform::Subprocess botcheck;
+    const platform::OsResult started = botcheck.Start(options);
+    ASSERT_TRUE(started.ok()) << started.Text();
 
-    auto waitFor = [](const std::string& path, int seconds) {
-        for (int i = 0; i < seconds * 100 && !std::filesystem::exists(path); ++i) usleep(10000);
-        return std::filesystem::exists(path);
-    };
-    const bool flooded = waitFor(pidFile + ".flooded", 20);
+    // The player says when its flood is written, and waits until the disk is measured.
+    bool flooded = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+         !flooded && !botcheck.Poll() && std::chrono::steady_clock::now() < deadline;) {
+        flooded = std::filesystem::exists(pidFile + ".flooded");
+        if (!flooded) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const uintmax_t onDisk = BytesUnder(tmp);
     { std::ofstream(pidFile + ".measured") << "\n"; }
-    ASSERT_TRUE(waitFor(done, 30)) << "botcheck did not end";
-    ASSERT_TRUE(flooded) << Slurp(out) << Slurp(err).substr(0, 2000);
-    EXPECT_LE(onDisk, uintmax_t{64 * 1024}) << "bytes kept on disk during the flood";
+    const std::optional<platform::ExitStatus> ended = botcheck.WaitFor(std::chrono::seconds(30));
+    ASSERT_TRUE(ended) << "botcheck did not end";
+    ASSERT_TRUE(flooded) << Slurp(scratch.dir() + "/out")
+                         << Slurp(scratch.dir() + "/err").substr(0, 2000);
+    EXPECT_LE(onDisk, uintmax_t{64} * 1024) << "bytes kept on disk during the flood";
 
-    EXPECT_EQ(Slurp(done), "0\n") << Slurp(out);
-    const std::string errors = Slurp(err);
+    EXPECT_EQ(ended->Number(), 0) << Slurp(scratch.dir() + "/out");
+    const std::string errors = Slurp(scratch.dir() + "/err");
     EXPECT_LT(errors.size(), 70000u);
     EXPECT_EQ(errors.rfind("botcheck: the first ", 0), 0u) << errors.substr(0, 200);
     EXPECT_TRUE(Has(errors, " bytes of the player's error output are not shown\n"));
     EXPECT_TRUE(Has(errors, "\nflood 9999 ")) << errors.substr(errors.size() - 400);
     EXPECT_EQ(errors.substr(errors.size() - 21), "flood: the last line\n");
-    for (const char* path : {"/out", "/err", "/done", "/pid", "/pid.flooded", "/pid.measured"})
-        std::filesystem::remove(scratch.dir() + path);
 }
 
 } // namespace

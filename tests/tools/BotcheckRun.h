@@ -2,35 +2,22 @@
 // Runs the botcheck program from tests: a scratch folder per test program and one call
 // that runs botcheck with options and a player command and keeps what it printed.
 
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace BotcheckRun {
 
 // A folder of its own for the outputs of one test, removed at the end.
-class Scratch {
+class Scratch : public TempDir {
   public:
-    Scratch() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "botverdict-XXXXXX");
-        if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const std::string& dir() const { return dir_; }
-
-  private:
-    std::string dir_;
+    Scratch() : TempDir("botverdict") {}
+    const std::string& dir() const { return Path(); }
 };
 
 struct Verdict {
@@ -47,34 +34,26 @@ inline std::string Slurp(const std::string& path) {
     return text.str();
 }
 
-inline std::string Quoted(const std::string& item) {
-    std::string out = "'";
-    for (char c : item) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 inline std::string Bin(const std::string& program) {
     return std::string(VANTOR_BIN_DIR) + "/" + program;
 }
 
 // Runs botcheck with `options` and the player command.
-inline Verdict Botcheck(const Scratch& scratch, const std::vector<std::string>& options,
+inline Verdict Botcheck(const Scratch&, const std::vector<std::string>& options,
                         const std::vector<std::string>& player) {
-    std::string command = Quoted(Bin("botcheck"));
-    for (const std::string& o : options) command += " " + Quoted(o);
-    command += " --";
-    for (const std::string& p : player) command += " " + Quoted(p);
-    const std::string out = scratch.dir() + "/out", err = scratch.dir() + "/err";
+    std::vector<std::string> argv = {Bin("botcheck")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    argv.push_back("--");
+    argv.insert(argv.end(), player.begin(), player.end());
     const auto start = std::chrono::steady_clock::now();
-    const int raw = std::system((command + " >" + out + " 2>" + err).c_str());
-    Verdict run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.report = Slurp(out);
-    run.errors = Slurp(err);
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return run;
+    const platform::RunOutput run = testrun::RunProgram(argv);
+    Verdict verdict;
+    verdict.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    verdict.status = run.ended && run.ended->signal == 0 ? run.ended->code : -1;
+    verdict.report = run.out;
+    verdict.errors = run.err;
+    return verdict;
 }
 
 inline bool Has(const std::string& text, const std::string& part) {

@@ -71,6 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
              {"--color-token", "2:12"},
              0,
              {"fault: message 2: colour token \"12\" for puck 0\n",
+              // One text in two pieces, not two texts missing a comma.
+              // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
               "expected: stop with \"color?\" (strict reader) or carry on and answer turn 2 "
               "(lenient reader)\n",
               "seen: ended with exit status 1, error output", AsExpected, "moves: 1\n", Pass},

@@ -1,20 +1,30 @@
 // tracechart as a program: a small chart compared pixel by pixel with a committed
 // picture, the event lists as text and CSV, and its refusals of bad command lines.
 
+#include "platform/Subprocess.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/XvfbDisplay.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
+#include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <thread>
 #include <vector>
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const std::string Bin = VANTOR_BIN_DIR;
 const std::string Data = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/";
+
+const auto* const screen = xvfb::UseScreen(640, 480);
 
 struct Picture {
     std::string error;
@@ -50,19 +60,17 @@ std::string Slurp(const std::string& path) {
     return text;
 }
 
-// Runs tracechart without a display; returns its exit status, its error output in `err`
-// and its standard output in `out`.
+// Runs tracechart without a display on the blank-separated `args`; returns its exit
+// status, its error output in `err` and its standard output in `out`.
 int RunChart(const std::string& args, std::string& err, std::string& out) {
-    const std::string stem = ::testing::TempDir() + "tracechart_" + std::to_string(::getpid());
-    const std::string errFile = stem + "_err.txt", outFile = stem + "_out.txt";
-    const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + Bin + "/tracechart " + args +
-                            " >" + outFile + " 2>" + errFile;
-    const int status = std::system(cmd.c_str());
-    err = Slurp(errFile);
-    out = Slurp(outFile);
-    std::remove(errFile.c_str());
-    std::remove(outFile.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> argv = testrun::Words(args);
+    argv.insert(argv.begin(), Bin + "/tracechart");
+    platform::SpawnOptions options;
+    options.Unset("DISPLAY").Unset("WAYLAND_DISPLAY");
+    const platform::RunOutput run = testrun::RunProgram(argv, options);
+    err = run.err;
+    out = run.out;
+    return run.ended && run.ended->signal == 0 ? run.ended->code : -1;
 }
 
 int RunChart(const std::string& args, std::string& err) {
@@ -71,13 +79,12 @@ int RunChart(const std::string& args, std::string& err) {
 }
 
 TEST(TracechartTest, SmallChartMatchesTheGoldenPicture) {
-    const std::string out =
-        ::testing::TempDir() + "tracechart_tiny_" + std::to_string(::getpid()) + ".png";
+    const TempDir dir("vantor-tracechart");
+    const std::string out = dir.File("tiny.png");
     std::string err;
     ASSERT_EQ(RunChart(Data + "tiny.trace -Png " + out, err), 0) << err;
     const Picture got = ReadPng(out);
     const Picture want = ReadPng(Data + "tracechart_tiny.png");
-    std::remove(out.c_str());
     ASSERT_EQ(got.error, "");
     ASSERT_EQ(want.error, "");
     ASSERT_EQ(got.width, want.width);
@@ -162,39 +169,46 @@ TEST(TracechartTest, EventOptionsAndHelp) {
     EXPECT_NE(out.find("-Events"), std::string::npos) << out;
     EXPECT_NE(out.find("-Csv"), std::string::npos) << out;
     // A malformed trace stops with the reader's message and prints no event.
-    const std::string bad =
-        ::testing::TempDir() + "tracechart_bad_" + std::to_string(::getpid()) + ".trace";
-    if (FILE* f = std::fopen(bad.c_str(), "w")) {
-        std::fputs("snapshot 0\n3\n1 1 2\n", f);
-        std::fclose(f);
-    }
+    const TempDir dir("vantor-tracechart");
+    const std::string bad = dir.File("bad.trace");
+    std::ofstream(bad) << "snapshot 0\n3\n1 1 2\n";
     EXPECT_EQ(RunChart(bad + " -Events", err, out), 1);
-    std::remove(bad.c_str());
     EXPECT_NE(err.find("TraceFileIO: ReadPucks() FAILED"), std::string::npos) << err;
     EXPECT_EQ(out, "");
 }
 
-// On an X server of its own the chart opens a window titled after the trace, which stays
-// until the program gets a break, then the program ends normally.
+// On the test program's X server the chart opens a window titled after the trace, which
+// stays until the program gets a break, then the program ends normally.
 TEST(TracechartTest, ShowsItsWindowUntilABreak) {
-    if (std::system("command -v Xvfb >/dev/null 2>&1 && command -v xwininfo >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "Xvfb or xwininfo not installed";
+    std::string display;
+    REQUIRE_XVFB(display);
+    ASSERT_EQ(xvfb::Missing({"xwininfo"}), "") << "needed beside Xvfb";
     // In the sanitizer build the display libraries' own leftovers (D-Bus, X11, SDL) are not
     // the program's leaks.
-    const std::string suppressions =
-        ::testing::TempDir() + "tracechart_lsan_" + std::to_string(::getpid()) + ".txt";
-    if (FILE* f = std::fopen(suppressions.c_str(), "w")) {
-        std::fputs("leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\n", f);
-        std::fclose(f);
+    const TempDir dir("vantor-tracechart");
+    const std::string suppressions = dir.File("lsan.supp");
+    std::ofstream(suppressions) << "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\n";
+    platform::SpawnOptions options;
+    options.argv = {Bin + "/tracechart", Data + "tiny.trace"};
+    options.Set("DISPLAY", display).Unset("WAYLAND_DISPLAY");
+    options.Set("LSAN_OPTIONS", "suppressions=" + suppressions);
+    options.in = platform::Stream::Null();
+    options.out = platform::Stream::Null();
+    options.err = platform::Stream::File(dir.File("err"));
+    platform::Subprocess chart;
+    const platform::OsResult started = chart.Start(options);
+    ASSERT_TRUE(started.ok()) << started.Text();
+    bool shown = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + 60s;
+         !shown && !chart.Poll() && std::chrono::steady_clock::now() < deadline;) {
+        shown = xvfb::X(display, "xwininfo -root -tree").find("Pucks held") != std::string::npos;
+        if (!shown) std::this_thread::sleep_for(100ms);
     }
-    const std::string cmd = "LSAN_OPTIONS=suppressions=" + suppressions + " bash " + Data +
-                            "show_window.sh " + Bin + "/tracechart " + Data + "tiny.trace";
-    const int status = std::system(cmd.c_str());
-    std::remove(suppressions.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    // 20: the X server did not start; 10 and above: the window never showed; below: the
-    // program's exit status.
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(shown) << "the window never showed; error output:\n" << Slurp(dir.File("err"));
+    (void)chart.Signal(SIGINT);
+    const std::optional<platform::ExitStatus> ended = chart.WaitFor(30s);
+    ASSERT_TRUE(ended) << "no end within 30 s of the break";
+    EXPECT_EQ(ended->Number(), 0) << Slurp(dir.File("err"));
 }
 
 } // namespace

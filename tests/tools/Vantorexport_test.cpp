@@ -5,8 +5,11 @@
 #include "graphics/Screen.h"
 #include "model/TraceFileIO.h"
 #include "platform/ProgramPipe.h"
+#include "platform/Subprocess.h"
 #include "support/DynStr.h"
 #include "tests/graphics/GraphicsFixture.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
 #include "tools/vantorexport/ExportOptions.h"
 #include "tools/vantorexport/Picture.h"
 #include "tools/vantorexport/Schedule.h"
@@ -30,9 +33,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -142,6 +143,7 @@ struct ParseCase {
 
 std::string ParseError(const std::vector<std::string>& args, ExportOptions::Options& options) {
     std::vector<char*> argv;
+    argv.reserve(args.size());
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     std::string error;
     if (ExportOptions::Parse(argv, options, error)) return "";
@@ -329,23 +331,19 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
   protected:
     VantorexportProgram() : GraphicsTest(ViewerModules::Drawing()) {}
     void SetUp() override {
-        dir = ::testing::TempDir() + "vantorexport_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        dir += "/";
+        ASSERT_FALSE(folder_.Path().empty());
+        dir = folder_.Path() + "/";
     }
-    void TearDown() override { fs::remove_all(dir); }
 
-    // Runs vantorexport with `args`; the exit status, the error output in `err`.
-    int Run(const std::string& args, std::string& err, const std::string& env = "") {
-        const std::string errFile = dir + "../vantorexport_err_" + std::to_string(::getpid());
-        const std::string cmd =
-            env + " " + Bin + "/vantorexport " + args + " >/dev/null 2>" + errFile;
-        const int status = std::system(cmd.c_str());
-        err = ReadAll(errFile);
-        std::remove(errFile.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Runs vantorexport with the blank-separated `args` (and the environment changes of
+    // `options`); the exit status, the error output in `err`.
+    int Run(const std::string& args, std::string& err, platform::SpawnOptions options = {}) {
+        std::vector<std::string> argv = testrun::Words(args);
+        argv.insert(argv.begin(), Bin + "/vantorexport");
+        options.out = platform::Stream::Null();
+        const platform::RunOutput run = testrun::RunProgram(argv, options);
+        err = run.err;
+        return run.ended && run.ended->signal == 0 ? run.ended->code : -1;
     }
 
     // What the viewer's "Game" window shows for each snapshot of the trace: the viewer's
@@ -432,6 +430,7 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
         }
     }
 
+    const TempDir folder_{"vantorexport"};
     std::string dir;
 };
 
@@ -495,7 +494,7 @@ TEST_F(VantorexportProgram, ScaledFramesAreTheViewersFrameScaled) {
     for (const char* factor : {"0.25", "0.5", "2"}) {
         const std::string out = dir + "scaled.png";
         ASSERT_EQ(Run(Tiny + " " + out + " -Frame 2 -Scale " + factor, err), 0) << err;
-        const Image expected = Picture::Scale(viewer[2], std::atof(factor));
+        const Image expected = Picture::Scale(viewer[2], std::strtod(factor, nullptr));
         EXPECT_EQ(Differences(ReadPng(out).image, expected), 0) << "-Scale " << factor;
     }
 }
@@ -711,46 +710,44 @@ TEST_F(VantorexportProgram, BadInputGetsAMessageAndLeavesNoFile) {
 }
 
 TEST_F(VantorexportProgram, HelpShowsTheUsage) {
-    for (const char* ask : {"--help", "'?'"}) {
-        const std::string out = dir + "help.txt";
-        const int status =
-            std::system((Bin + "/vantorexport " + ask + " >" + out + " 2>&1").c_str());
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-        EXPECT_NE(ReadAll(out).find("Usage: vantorexport TRACE OUT"), std::string::npos);
-        std::remove(out.c_str());
+    for (const char* ask : {"--help", "?"}) {
+        const platform::RunOutput run = testrun::RunProgram({Bin + "/vantorexport", ask});
+        EXPECT_EQ(run.Status(), 0);
+        EXPECT_NE((run.out + run.err).find("Usage: vantorexport TRACE OUT"), std::string::npos);
     }
 }
 
 TEST_F(VantorexportProgram, BreakRemovesThePartialFileAndExits130) {
     const std::string out = dir + "long.gif";
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        const std::string bin = Bin + "/vantorexport";
-        execl(bin.c_str(), bin.c_str(), Demo.c_str(), out.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    platform::SpawnOptions options;
+    options.argv = {Bin + "/vantorexport", Demo, out};
+    options.in = platform::Stream::Null();
+    options.out = platform::Stream::Null();
+    options.err = platform::Stream::Null();
+    platform::Subprocess exporter;
+    const platform::OsResult started = exporter.Start(options);
+    ASSERT_TRUE(started.ok()) << started.Text();
     // Wait (bounded) for the temporary file, then break.
-    bool started = false;
-    for (int i = 0; i < 1000 && !started; ++i) {
+    bool writing = false;
+    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+         !writing && !exporter.Poll() && std::chrono::steady_clock::now() < deadline;) {
         for (const std::string& name : Listing())
-            if (name.rfind(".vantorexport-", 0) == 0) started = true;
-        if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (name.rfind(".vantorexport-", 0) == 0) writing = true;
+        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_TRUE(started) << "no temporary file within 10 s";
-    kill(pid, SIGINT);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 130);
+    EXPECT_TRUE(writing) << "no temporary file within 30 s";
+    (void)exporter.Signal(SIGINT);
+    const std::optional<platform::ExitStatus> ended = exporter.WaitFor(std::chrono::seconds(30));
+    ASSERT_TRUE(ended) << "no end within 30 s of the break";
+    EXPECT_EQ(ended->Number(), 130);
     EXPECT_TRUE(Listing().empty()) << "left behind: " << (Listing().empty() ? "" : Listing()[0]);
 }
 
 TEST_F(VantorexportProgram, VideoWithoutFfmpegSaysWhichPackage) {
     std::string err;
-    EXPECT_EQ(Run(Tiny + " " + dir + "o.mp4", err, "env PATH=" + dir + "nothing"), 2);
+    platform::SpawnOptions noFfmpeg;
+    noFfmpeg.Set("PATH", dir + "nothing");
+    EXPECT_EQ(Run(Tiny + " " + dir + "o.mp4", err, noFfmpeg), 2);
     EXPECT_NE(err.find("install the Debian package ffmpeg"), std::string::npos) << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_TRUE(Listing().empty());
@@ -773,16 +770,13 @@ TEST_F(VantorexportProgram, VideoHasTheFramesAndSizeAsked) {
     for (const Case& c : cases) {
         const std::string out = dir + c.name;
         ASSERT_EQ(Run(Tiny + " " + out + " " + c.options, err), 0) << err;
-        const std::string probe = dir + "probe.txt";
-        const std::string cmd = ffprobe +
-                                " -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=width,height,nb_read_frames -of csv=p=0 " +
-                                out + " >" + probe;
-        ASSERT_EQ(std::system(cmd.c_str()), 0);
-        std::string line = ReadAll(probe);
+        const platform::RunOutput probe = testrun::RunProgram(
+            {ffprobe, "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+             "stream=width,height,nb_read_frames", "-of", "csv=p=0", out});
+        ASSERT_EQ(probe.Status(), 0) << probe.err;
+        std::string line = probe.out;
         while (!line.empty() && (line.back() == '\n' || line.back() == ',')) line.pop_back();
         EXPECT_EQ(line, c.expected) << c.name;
-        std::remove(probe.c_str());
         std::remove(out.c_str());
     }
     EXPECT_TRUE(Listing().empty());

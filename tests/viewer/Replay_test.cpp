@@ -1,23 +1,23 @@
 // Runs the real vantorscope binary headless, with the requesters answered from
 // VANTOR_ANSWERS, and checks its output, its requesters and its exit status.
 
+#include "platform/Subprocess.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 struct Outcome {
     int status = -1; // Exit status, or 128 + signal.
@@ -25,23 +25,18 @@ struct Outcome {
     std::string err;
 };
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
+// Every run here ends within seconds; a hang is a failure, not a stuck suite.
+constexpr auto RunBound = 30s;
+
 class ReplayTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vantor-replay-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     // A snapshot with `red` red and `blue` blue pucks (the rest neutral) and short trails.
     static std::string Snapshot(double timeMs, int red, int blue) {
         std::string s = "snapshot " + std::to_string(timeMs) + "\n112\n";
@@ -57,50 +52,51 @@ class ReplayTest : public ::testing::Test {
     }
 
     std::string Trace(const std::string& name, const std::string& text) {
-        const fs::path path = dir_ / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
+        std::ofstream(dir_.File(name), std::ios::binary) << text;
+        return dir_.File(name);
     }
 
-    // Runs vantorscope with `args`; `interruptAfterMs` >= 0 sends Ctrl-C (SIGINT) then.
-    Outcome Run(const std::vector<std::string>& args, const std::string& answers,
-                int interruptAfterMs = -1) {
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("VANTOR_ANSWERS", answers.c_str(), 1);
-            std::freopen("/dev/null", "r", stdin);
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(err.c_str(), "w", stderr);
-            std::vector<char*> argv{const_cast<char*>(VANTOR_BIN_DIR "/vantorscope")};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
+    // vantorscope with `args`, headless, its requesters answered from `answers`.
+    platform::SpawnOptions Viewer(const std::vector<std::string>& args,
+                                  const std::string& answers) {
+        platform::SpawnOptions options;
+        options.argv = {VANTOR_BIN_DIR "/vantorscope"};
+        options.argv.insert(options.argv.end(), args.begin(), args.end());
+        options.Unset("DISPLAY").Unset("WAYLAND_DISPLAY").Set("VANTOR_ANSWERS", answers);
+        return options;
+    }
+
+    Outcome Run(const std::vector<std::string>& args, const std::string& answers) {
+        const platform::SpawnOptions options = Viewer(args, answers);
+        const platform::RunOutput run = testrun::RunProgram(options.argv, options, RunBound);
+        return {run.Status(), run.out, run.err};
+    }
+
+    // As Run, with Ctrl-C (SIGINT) sent once the first paced frame is shown.
+    Outcome RunAndBreak(const std::vector<std::string>& args, const std::string& answers) {
+        platform::SpawnOptions options = Viewer(args, answers);
+        const std::string log = dir_.File("frames");
+        options.Set("VANTOR_FRAME_LOG", log);
+        options.in = platform::Stream::Null();
+        options.out = platform::Stream::Pipe();
+        options.err = platform::Stream::Pipe();
+        platform::Subprocess viewer;
+        const platform::OsResult started = viewer.Start(options);
+        if (!started.ok()) {
+            ADD_FAILURE() << started.Text();
+            return {};
         }
-        if (interruptAfterMs >= 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(interruptAfterMs));
-            kill(pid, SIGINT);
+        bool shown = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + RunBound;
+             !shown && !viewer.Poll() && std::chrono::steady_clock::now() < deadline;) {
+            shown = ReadFile(log).find('\n') != std::string::npos;
+            if (!shown) std::this_thread::sleep_for(10ms);
         }
-        // Every run here ends within seconds; a hang is a failure, not a stuck suite.
-        int status = 0;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                ADD_FAILURE() << "vantorscope did not end";
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        Outcome o;
-        o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        o.out = ReadFile(out);
-        o.err = ReadFile(err);
-        return o;
+        EXPECT_TRUE(shown) << "no frame shown";
+        (void)viewer.Signal(SIGINT);
+        const platform::RunOutput run = viewer.Collect(RunBound);
+        EXPECT_FALSE(run.timedOut()) << "vantorscope did not end";
+        return {run.Status(), run.out, run.err};
     }
 
     static int Count(const std::string& text, const std::string& what) {
@@ -110,7 +106,7 @@ class ReplayTest : public ::testing::Test {
         return n;
     }
 
-    fs::path dir_;
+    const TempDir dir_{"vantor-replay"};
 };
 
 // The elapsed time of the result's last line ("<s>.<tenth> secs elapsed") in tenths, or -1.
@@ -159,9 +155,7 @@ TEST_F(ReplayTest, FailuresStopWithTheirMessageAndNoResult) {
         {"negative time",
          {Trace("neg.trace", Snapshot(0, 1, 1) + Snapshot(-40, 1, 1))},
          "Vantorscope: snapshot time out of range"},
-        {"missing file",
-         {(dir_ / "nothing.trace").string()},
-         "TraceFileIO: unable to open input file"},
+        {"missing file", {dir_.File("nothing.trace")}, "TraceFileIO: unable to open input file"},
         {"no arguments", {}, "Bad CLI Params"},
         {"unknown keyword", {"-Speed", "3"}, "Bad CLI Params"},
     };
@@ -203,7 +197,7 @@ TEST_F(ReplayTest, BreakBetweenFramesEndsTheReplayWithTheResult) {
     std::string text;
     for (int i = 0; i < 250; ++i) text += Snapshot(40.0 * i, i % 100, 3); // 10 s of frames.
     const auto started = std::chrono::steady_clock::now();
-    const Outcome o = Run({Trace("long.trace", text)}, "Cont", 1500);
+    const Outcome o = RunAndBreak({Trace("long.trace", text)}, "Cont");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("Red  ="), std::string::npos) << o.out;
     EXPECT_EQ(Count(o.err, Pause("Fin")), 1) << o.err;

@@ -3,22 +3,18 @@
 // snapshot each frame showed, with its deadline. A run without keys must keep every
 // deadline at the first frame's showing plus the snapshot's time.
 
+#include "tests/viewer/ViewerOnXvfb.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <cmath>
 #include <fstream>
-#include <spawn.h>
+#include <functional>
 #include <sstream>
 #include <string>
-#include <sys/select.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #if VANTOR_HAVE_X11
@@ -26,29 +22,14 @@
 #include <X11/Xlib.h>
 #endif
 
-extern char** environ;
-
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+using namespace viewer_test;
 
-// Bounds of every wait; a wait ends early when its condition holds.
-constexpr auto StartBound = 60s;
+const auto* const screen = xvfb::UseScreen(1200, 1000);
+
+// A frame asked for by a key is shown within seconds.
 constexpr auto FrameBound = 20s;
-constexpr auto PollPeriod = 50ms;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Installed(const std::string& program) {
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // One line of the frame log: deadline, wake-up, showing (seconds, microseconds), the
 // number of the snapshot shown (from 1) and the refresh tick the showing waited for.
@@ -200,129 +181,33 @@ std::string DropFile(const std::string& display, unsigned long target, const std
 }
 #endif
 
-class XvfbKeysTest : public ::testing::Test {
+class XvfbKeysTest : public ViewerOnXvfb {
   protected:
-    void SetUp() override {
-        if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        for (const char* tool : {"xdotool", "timeout"})
-            ASSERT_TRUE(Installed(tool)) << tool << " is needed beside Xvfb";
-        dir_ = fs::temp_directory_path() /
-               ("vantor-xkeys-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_);
-        StartServer();
-    }
-
-    void TearDown() override {
-        if (viewer_ > 0) {
-            kill(viewer_, SIGKILL);
-            waitpid(viewer_, nullptr, 0);
-        }
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
-    // Xvfb picks a free display itself (-displayfd), so parallel runs never collide.
-    void StartServer() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              "1200x1000x24", "-nolisten",  "tcp",      nullptr};
-        const int spawned =
-            posix_spawnp(&server_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
-        close(fds[1]);
-        if (spawned != 0) {
-            server_ = 0;
-            close(fds[0]);
-            FAIL() << "Xvfb could not be started";
-        }
-        std::string number;
-        for (const auto deadline = Clock::now() + StartBound; Clock::now() < deadline;) {
-            struct timeval wait {
-                0, 200000
-            };
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(fds[0], &set);
-            if (select(fds[0] + 1, &set, nullptr, nullptr, &wait) <= 0) continue;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
-        display_ = ":" + number;
-    }
-
-    // An X command with a time bound; its standard output.
-    std::string X(const std::string& command) {
-        const fs::path out = dir_ / "x.out";
-        const std::string line = "DISPLAY=" + display_ + " timeout 30 " + command + " > '" +
-                                 out.string() + "' 2>/dev/null < /dev/null";
-        if (std::system(line.c_str()) == -1) return "";
-        return ReadFile(out);
-    }
-
     void StartViewer(const std::string& text, const std::vector<std::string>& options = {}) {
-        const fs::path trace = dir_ / "keys.trace";
+        const std::string trace = dir_.File("keys.trace");
         std::ofstream(trace) << text;
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        log_ = dir_ / "frames";
-        const fs::path suppressions = dir_ / "lsan.supp";
-        // The X and SDL libraries keep some allocations for the life of the program.
-        std::ofstream(suppressions) << "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\n";
-        viewer_ = fork();
-        if (viewer_ == 0) {
-            setenv("DISPLAY", display_.c_str(), 1);
-            unsetenv("WAYLAND_DISPLAY");
-            // Quietly: a test compares the error output exactly.
-            setenv("LSAN_OPTIONS",
-                   ("print_suppressions=0:suppressions=" + suppressions.string()).c_str(), 1);
-            setenv("VANTOR_ANSWERS", "Cont", 1); // "Fin" answers itself.
-            setenv("VANTOR_FRAME_LOG", log_.c_str(), 1);
-            std::freopen("/dev/null", "r", stdin);
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(err.c_str(), "w", stderr);
-            std::vector<char*> argv{const_cast<char*>(VANTOR_BIN_DIR "/vantorscope"),
-                                    const_cast<char*>(trace.c_str())};
-            for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        ASSERT_GT(viewer_, 0);
+        log_ = dir_.File("frames");
+        platform::SpawnOptions env;
+        env.Set("VANTOR_ANSWERS", "Cont"); // "Fin" answers itself.
+        env.Set("VANTOR_FRAME_LOG", log_);
+        std::vector<std::string> args{trace};
+        args.insert(args.end(), options.begin(), options.end());
+        ViewerOnXvfb::StartViewer(args, env);
     }
 
     // The game window's id, once it is viewable and has the keyboard focus.
     std::string GameWindow() {
-        for (const auto deadline = Clock::now() + StartBound; Clock::now() < deadline;) {
-            std::istringstream ids(X("xdotool search --onlyvisible --name '^Game$'"));
-            std::string id;
-            if (ids >> id) {
-                X("xdotool windowfocus --sync " + id);
-                return id;
-            }
-            int status = 0;
-            if (waitpid(viewer_, &status, WNOHANG) == viewer_) {
-                viewer_ = 0;
-                return "";
-            }
-            std::this_thread::sleep_for(PollPeriod);
-        }
-        return "";
+        std::string id = FindWindow({"\"Game\""});
+        if (!id.empty()) X("xdotool windowfocus --sync " + id);
+        return id;
     }
 
     void Key(const std::string& name) { X("xdotool key " + name); }
 
     // The colour of one pixel of a window as "#RRGGBB".
     std::string Pixel(const std::string& window, int x, int y) {
-        const std::string text =
-            X("sh -c \"xwd -silent -id " + window + " | convert xwd:- -crop 1x1+" +
-              std::to_string(x) + "+" + std::to_string(y) + " txt:-\"");
+        const std::string text = X("xwd -silent -id " + window + " | convert xwd:- -crop 1x1+" +
+                                   std::to_string(x) + "+" + std::to_string(y) + " txt:-");
         // The first line is a comment; the pixel's line holds its colour after a "#".
         const std::size_t hash = text.find('#', text.find('\n'));
         return hash == std::string::npos ? "none" : text.substr(hash, 7);
@@ -330,36 +215,29 @@ class XvfbKeysTest : public ::testing::Test {
 
     std::vector<Frame> Frames() { return ParseLog(ReadFile(log_)); }
 
-    // Waits until the log holds more than `count` frames; the frames then.
-    std::vector<Frame> FramesBeyond(std::size_t count, Clock::duration bound = FrameBound) {
+    // Waits until the frames satisfy `done`; the frames then.
+    std::vector<Frame> FramesWhen(const std::function<bool(const std::vector<Frame>&)>& done) {
         std::vector<Frame> frames;
-        for (const auto deadline = Clock::now() + bound; Clock::now() < deadline;) {
+        for (const auto deadline = Clock::now() + FrameBound; Clock::now() < deadline;) {
             frames = Frames();
-            if (frames.size() > count) break;
+            if (done(frames)) break;
             std::this_thread::sleep_for(PollPeriod);
         }
         return frames;
     }
-
-    // Waits for the viewer to end; its exit status, or -1.
-    int Ended(Clock::duration bound = FrameBound) {
-        for (const auto deadline = Clock::now() + bound; Clock::now() < deadline;) {
-            int status = 0;
-            if (waitpid(viewer_, &status, WNOHANG) == viewer_) {
-                viewer_ = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(PollPeriod);
-        }
-        return -1;
+    // Waits until the log holds more than `count` frames; the frames then.
+    std::vector<Frame> FramesBeyond(std::size_t count) {
+        return FramesWhen([count](const std::vector<Frame>& f) { return f.size() > count; });
+    }
+    // Waits for a frame a key showed at once (no deadline) after the first `count`.
+    std::vector<Frame> KeyFrameBeyond(std::size_t count) {
+        return FramesWhen([count](const std::vector<Frame>& f) {
+            return std::any_of(f.begin() + static_cast<long>(std::min(count, f.size())), f.end(),
+                               [](const Frame& frame) { return frame.deadline == 0; });
+        });
     }
 
-    std::string Err() { return ReadFile(dir_ / "stderr"); }
-
-    fs::path dir_, log_;
-    pid_t server_ = 0;
-    pid_t viewer_ = 0;
-    std::string display_;
+    std::string log_;
 };
 
 // A key frame: shown at once (no deadline), showing snapshot `number`.
@@ -376,13 +254,21 @@ TEST_F(XvfbKeysTest, SpaceArrowsHomePlusAndEndMoveTheReplay) {
     StartViewer(text + "end\n");
     ASSERT_FALSE(GameWindow().empty()) << "no game window:\n" << Err();
 
-    // Space pauses: no frame comes for longer than two snapshots' time.
+    // Space pauses: no frame comes for longer than two snapshots' time. The viewer takes
+    // keys in order, so once the frames of "h" (the overlay on and off again) are shown,
+    // Space has been taken.
     Key("space");
-    std::this_thread::sleep_for(1500ms);
-    const std::vector<Frame> atPause = Frames();
+    Key("h");
+    Key("h");
+    const std::vector<Frame> atPause = FramesWhen([](const std::vector<Frame>& f) {
+        return std::count_if(f.begin(), f.end(), [](const Frame& x) { return x.deadline == 0; }) ==
+               2;
+    });
+    ASSERT_FALSE(atPause.empty()) << "h showed no frame";
+    ASSERT_EQ(atPause.back().deadline, 0) << "frames came on after Space";
     std::this_thread::sleep_for(2500ms);
     ASSERT_EQ(Frames().size(), atPause.size()) << "frames came on after Space";
-    const int paused = atPause.empty() ? 1 : atPause.back().number;
+    const int paused = atPause.back().number;
     ASSERT_LT(paused, 17) << "the replay ran too far before the pause";
 
     struct Step {
@@ -447,7 +333,7 @@ TEST_F(XvfbKeysTest, SpaceArrowsHomePlusAndEndMoveTheReplay) {
     ASSERT_FALSE(frames.empty());
     EXPECT_EQ(frames.back().number, 20);
     EXPECT_EQ(frames.back().deadline, 0);
-    const std::string out = ReadFile(dir_ / "stdout");
+    const std::string out = Out();
     EXPECT_EQ(out.rfind("\nRed  =   1\nBlue =   1\n", 0), 0u) << out;
     EXPECT_NE(Err().find("] Fin ["), std::string::npos) << Err();
 }
@@ -463,9 +349,9 @@ TEST_F(XvfbKeysTest, NAndPJumpToTheEventsOfTheKindsShown) {
     std::size_t before = Frames().size();
     Key("space");
     Key("Home");
-    std::vector<Frame> frames = FramesBeyond(before);
-    ASSERT_GT(frames.size(), before) << "Home showed no frame";
-    std::this_thread::sleep_for(300ms);
+    std::vector<Frame> frames = KeyFrameBeyond(before);
+    ASSERT_TRUE(!frames.empty() && frames.back().deadline == 0 && frames.back().number == 1)
+        << "Home showed no frame";
     struct Step {
         const char* keys; // Keys pressed before the one that shows a frame (E changes none).
         const char* key;
@@ -478,10 +364,8 @@ TEST_F(XvfbKeysTest, NAndPJumpToTheEventsOfTheKindsShown) {
     };
     for (const Step& s : steps) {
         const std::string what = std::string(s.keys) + " " + s.key;
-        if (*s.keys != 0) {
-            Key(s.keys);
-            std::this_thread::sleep_for(300ms);
-        }
+        // The viewer takes keys in order: E is taken before the key after it.
+        if (*s.keys != 0) Key(s.keys);
         before = Frames().size();
         Key(s.key);
         ExpectKeyFrame(FramesBeyond(before), before, s.number, what.c_str());
@@ -492,7 +376,7 @@ TEST_F(XvfbKeysTest, NAndPJumpToTheEventsOfTheKindsShown) {
     ExpectKeyFrame(FramesBeyond(before), before, 12, "h");
     const char* const dark = "#000000";
     for (const int n : {5, 8, 10}) {
-        const int column = 5 + static_cast<int>((n - 1) / 19.0 * 800 + 0.5);
+        const int column = 5 + static_cast<int>(std::lround((n - 1) / 19.0 * 800));
         EXPECT_NE(Pixel(game, column, 800), dark) << "no tick for snapshot " << n;
         EXPECT_EQ(Pixel(game, column + 3, 800), dark) << "beside the tick of " << n;
     }
@@ -507,7 +391,7 @@ TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
     // The second trace: its red puck stands further right (index 15 on), 40 ms apart.
     std::string second;
     for (int i = 0; i < 4; ++i) second += Snapshot(40.0 * i, 15 + i);
-    const fs::path good = dir_ / "second.trace", bad = dir_ / "bad.trace";
+    const std::string good = dir_.File("second.trace"), bad = dir_.File("bad.trace");
     std::ofstream(good) << second;
     std::ofstream(bad) << Snapshot(0, 1) << "snapshot 40\n112\n1 2\n";
     StartViewer(first);
@@ -516,18 +400,13 @@ TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
     Key("space");
     Key("Right");
     // Right's frame is shown at once (no deadline); a paced frame may come before it.
-    std::vector<Frame> frames;
-    for (const auto deadline = Clock::now() + FrameBound; Clock::now() < deadline;) {
-        frames = Frames();
-        if (!frames.empty() && frames.back().deadline == 0) break;
-        std::this_thread::sleep_for(PollPeriod);
-    }
+    std::vector<Frame> frames = KeyFrameBeyond(0);
     ASSERT_FALSE(frames.empty() || frames.back().deadline != 0) << "Right showed no frame";
     const int shown = frames.back().number;
 
     // The bad file: the reader's message in a requester, nothing else changes.
     std::size_t before = frames.size();
-    ASSERT_EQ(DropFile(display_, std::stoul(game), bad.string()), "");
+    ASSERT_EQ(DropFile(display_, std::stoul(game, nullptr, 0), bad), "");
     for (const auto deadline = Clock::now() + FrameBound;
          Err().find("ReadPucks() FAILED") == std::string::npos && Clock::now() < deadline;)
         std::this_thread::sleep_for(PollPeriod);
@@ -543,7 +422,7 @@ TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
     // The good file: its first snapshot at once; Space plays it to its end, which ends
     // the replay with its last snapshot's counts.
     before = frames.size();
-    ASSERT_EQ(DropFile(display_, std::stoul(game), good.string()), "");
+    ASSERT_EQ(DropFile(display_, std::stoul(game, nullptr, 0), good), "");
     frames = FramesBeyond(before);
     ASSERT_EQ(frames.size(), before + 1) << "the drop showed no frame";
     EXPECT_EQ(frames.back().number, 1);
@@ -585,9 +464,9 @@ TEST_F(XvfbKeysTest, WithoutKeysEveryDeadlineIsTheFirstShowingPlusTheSnapshotTim
     // requester is written.
     EXPECT_EQ(Err(), "[0   vantorscope DebugPause] Fin [Cont|Halt|Off] -> Cont\n");
     // The elapsed time is the machine's wall time, so only its form is checked.
-    const std::string out = ReadFile(dir_ / "stdout");
+    const std::string out = Out();
     EXPECT_EQ(out.rfind("\nRed  =   1\nBlue =   1\n", 0), 0u) << out;
-    EXPECT_NE(out.find(" secs elapsed\n"), std::string::npos) << out;
+    EXPECT_TRUE(out.size() > 14 && out.compare(out.size() - 14, 14, " secs elapsed\n") == 0) << out;
 }
 
 } // namespace

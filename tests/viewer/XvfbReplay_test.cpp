@@ -2,56 +2,35 @@
 // checked on the screen at known pixels, and the final requester "Fin" is answered with
 // a mouse click through the X display, as a user would.
 
-#include "tests/platform/Screenshot.h"
+#include "tests/viewer/ViewerOnXvfb.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cmath>
 #include <optional>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+// The screen is wide enough that the requester, centred on it, leaves the game window
+// uncovered.
+const auto* const screen = xvfb::UseScreen(2400, 1000);
+
+using namespace viewer_test;
 using screenshot::Image;
 using screenshot::Rect;
 using screenshot::Rgb;
 
-// Bounds of every wait. The machine may be loaded; a wait ends early when its condition
-// holds. A window on the screen is drawn, and a click answered, within seconds.
-constexpr auto StartBound = std::chrono::seconds(60);
-constexpr auto ShowBound = std::chrono::seconds(60);
-constexpr auto DrawBound = std::chrono::seconds(10);
-constexpr auto EndBound = std::chrono::seconds(20);
-constexpr auto ClickPeriod = std::chrono::seconds(5);
-constexpr auto PollPeriod = std::chrono::milliseconds(100);
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Installed(const std::string& program) {
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+// A window on the screen is drawn, and a click answered, within seconds.
+constexpr auto DrawBound = 10s;
+constexpr auto EndBound = 20s;
+constexpr auto ClickPeriod = 5s;
 
 // The printed result: the last frame holds one red and one blue puck, and the replay
 // takes about 80 ms (whole seconds, a point and one digit of tenths).
@@ -79,10 +58,10 @@ struct Probe {
     Rgb colour;
 };
 int ScreenX(float x) {
-    return 5 + static_cast<int>(x + 0.5f);
+    return 5 + static_cast<int>(std::lround(x));
 }
 int ScreenY(float y) {
-    return 805 - static_cast<int>(y + 0.5f);
+    return 805 - static_cast<int>(std::lround(y));
 }
 
 // Every piece lies right of x = 520 or below y = 190 (field units): the debug window,
@@ -126,146 +105,8 @@ std::string Snapshot(double timeMs, float shift) {
     return s.str();
 }
 
-// Runs a shell command with a time bound and returns what it wrote to standard output.
-// The output goes through a file: the message box's helper process inherits open
-// descriptors, so the end of a pipe would not be seen while the box is up.
-std::string Shell(const fs::path& dir, const std::string& command) {
-    const fs::path out = dir / "shell.out";
-    const std::string line =
-        "timeout 30 sh -c '" + command + "' > '" + out.string() + "' 2>/dev/null < /dev/null";
-    if (std::system(line.c_str()) == -1) return "";
-    return ReadFile(out);
-}
-
-class XvfbReplayTest : public ::testing::Test {
+class XvfbReplayTest : public ViewerOnXvfb {
   protected:
-    void SetUp() override {
-        if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
-        for (const char* tool : {"xwininfo", "xwd", "convert", "xdotool", "timeout"})
-            ASSERT_TRUE(Installed(tool)) << tool << " is needed beside Xvfb";
-        dir_ = fs::temp_directory_path() / ("vantor-xvfb-" + std::to_string(getpid()));
-        fs::create_directories(dir_);
-        StartServer();
-    }
-
-    void TearDown() override {
-        if (viewer_ > 0) {
-            kill(viewer_, SIGKILL);
-            waitpid(viewer_, nullptr, 0);
-        }
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            int status = 0;
-            if (!WaitFor(server_, status, std::chrono::seconds(10))) {
-                kill(server_, SIGKILL);
-                waitpid(server_, nullptr, 0);
-            }
-        }
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-
-    // Starts Xvfb on a display number it chooses itself (-displayfd), so that parallel
-    // runs never collide. The screen is wide enough that the requester, centred on it,
-    // leaves the game window uncovered.
-    void StartServer() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        const std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
-                              "2400x1000x24", "-nolisten",  "tcp",      nullptr};
-        const int spawned =
-            posix_spawnp(&server_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ);
-        close(fds[1]);
-        if (spawned != 0) {
-            server_ = 0;
-            close(fds[0]);
-            FAIL() << "Xvfb could not be started";
-        }
-        // The server writes its display number once it accepts connections.
-        std::string number;
-        const auto deadline = Clock::now() + StartBound;
-        while (Clock::now() < deadline) {
-            struct timeval wait {
-                0, 200000
-            };
-            fd_set set;
-            FD_ZERO(&set);
-            FD_SET(fds[0], &set);
-            if (select(fds[0] + 1, &set, nullptr, nullptr, &wait) <= 0) continue;
-            char c = 0;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb gave no display number";
-        display_ = ":" + number;
-    }
-
-    std::string X(const std::string& command) {
-        return Shell(dir_, "DISPLAY=" + display_ + " " + command);
-    }
-
-    void StartViewer(const std::string& trace) {
-        const fs::path out = dir_ / "stdout", err = dir_ / "stderr";
-        const fs::path suppressions = dir_ / "lsan.supp";
-        // The X and SDL libraries keep some allocations for the life of the program.
-        std::ofstream(suppressions) << "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\n";
-        viewer_ = fork();
-        if (viewer_ == 0) {
-            setenv("DISPLAY", display_.c_str(), 1);
-            unsetenv("WAYLAND_DISPLAY");
-            unsetenv("VANTOR_ANSWERS"); // The requesters go to the display.
-            setenv("LSAN_OPTIONS", ("suppressions=" + suppressions.string()).c_str(), 1);
-            std::freopen("/dev/null", "r", stdin);
-            std::freopen(out.c_str(), "w", stdout);
-            std::freopen(err.c_str(), "w", stderr);
-            char* argv[] = {const_cast<char*>(VANTOR_BIN_DIR "/vantorscope"),
-                            const_cast<char*>(trace.c_str()), nullptr};
-            execv(argv[0], argv);
-            _exit(127);
-        }
-        ASSERT_GT(viewer_, 0);
-    }
-
-    static bool WaitFor(pid_t pid, int& status, Clock::duration bound) {
-        const auto deadline = Clock::now() + bound;
-        while (Clock::now() < deadline) {
-            if (waitpid(pid, &status, WNOHANG) == pid) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    // Polls the window tree until a top-level window's line contains every one of
-    // `parts`; returns its id, or "" when the bound passes or the viewer ends first.
-    std::string FindWindow(const std::vector<std::string>& parts) {
-        const auto deadline = Clock::now() + ShowBound;
-        while (Clock::now() < deadline) {
-            std::istringstream tree(X("xwininfo -root -tree"));
-            for (std::string line; std::getline(tree, line);) {
-                if (std::all_of(parts.begin(), parts.end(), [&](const std::string& p) {
-                        return line.find(p) != std::string::npos;
-                    })) {
-                    std::istringstream words(line);
-                    std::string id;
-                    words >> id;
-                    if (X("xwininfo -id " + id).find("IsViewable") != std::string::npos) return id;
-                }
-            }
-            int status = 0;
-            if (waitpid(viewer_, &status, WNOHANG) == viewer_) {
-                viewer_ = 0;
-                return "";
-            }
-            std::this_thread::sleep_for(PollPeriod);
-        }
-        return "";
-    }
-
-    std::optional<Image> Screenshot(const std::string& what) {
-        return screenshot::ParsePpm(X("xwd -silent " + what + " | convert xwd:- ppm:-"));
-    }
-
     // The probes that the screen does not (yet) show as expected.
     static std::vector<std::string> Mismatches(const Image& screen) {
         std::vector<std::string> wrong;
@@ -280,33 +121,28 @@ class XvfbReplayTest : public ::testing::Test {
         }
         return wrong;
     }
-
-    fs::path dir_;
-    pid_t server_ = 0;
-    pid_t viewer_ = 0;
-    std::string display_;
 };
 
 TEST_F(XvfbReplayTest, ShowsTheLastFrameAndEndsWhenFinIsClicked) {
-    const fs::path trace = dir_ / "tiny.trace";
+    const std::string trace = dir_.File("tiny.trace");
     // Two earlier frames with the red pieces elsewhere; the last one must replace them.
     std::ofstream(trace) << "recorded for the window test\n"
                          << Snapshot(0, 40) << Snapshot(40, 100) << Snapshot(80, 0) << "end\n";
-    StartViewer(trace.string());
+    platform::SpawnOptions options;
+    options.Unset("VANTOR_ANSWERS"); // The requesters go to the display.
+    StartViewer({trace}, options);
 
     // The game window "Game": 800 + 1 pixels of field and 5-pixel borders, at (10, 10).
     const std::string game = FindWindow({"\"Game\"", "811x811+10+10"});
-    ASSERT_FALSE(game.empty()) << "no game window; error output:\n" << ReadFile(dir_ / "stderr");
+    ASSERT_FALSE(game.empty()) << "no game window; error output:\n" << Err();
     // The final pause: its requester is the last thing the replay shows.
     const std::string fin = FindWindow({"\"0   vantorscope DebugPause\""});
-    ASSERT_FALSE(fin.empty()) << "no Fin requester; error output:\n" << ReadFile(dir_ / "stderr");
+    ASSERT_FALSE(fin.empty()) << "no Fin requester; error output:\n" << Err();
 
     // The screen catches up with the last frame in its own time; look until it does.
-    std::optional<Image> screen;
     std::vector<std::string> wrong{"no screenshot"};
     for (const auto deadline = Clock::now() + ShowBound; Clock::now() < deadline;) {
-        screen = Screenshot("-id " + game);
-        if (screen) wrong = Mismatches(*screen);
+        if (const std::optional<Image> screen = Screenshot(game)) wrong = Mismatches(*screen);
         if (wrong.empty()) break;
         std::this_thread::sleep_for(PollPeriod);
     }
@@ -314,9 +150,8 @@ TEST_F(XvfbReplayTest, ShowsTheLastFrameAndEndsWhenFinIsClicked) {
 
     // While the requester is up the program waits: nothing is printed past the result,
     // and the program has not ended.
-    int status = 0;
-    ASSERT_EQ(waitpid(viewer_, &status, WNOHANG), 0) << "the viewer ended before Fin was answered";
-    EXPECT_TRUE(IsResult(ReadFile(dir_ / "stdout"))) << ReadFile(dir_ / "stdout");
+    ASSERT_TRUE(Running()) << "the viewer ended before Fin was answered";
+    EXPECT_TRUE(IsResult(Out())) << Out();
 
     // The requester's buttons stand left to right: "Cont", "Halt", "Off". Find them by
     // their pixels, wherever the fonts put them, and click the leftmost: "Cont" ends the
@@ -324,8 +159,7 @@ TEST_F(XvfbReplayTest, ShowsTheLastFrameAndEndsWhenFinIsClicked) {
     std::vector<Rect> buttons;
     for (const auto deadline = Clock::now() + DrawBound;
          buttons.size() != 3 && Clock::now() < deadline;) {
-        if (std::optional<Image> box = Screenshot("-id " + fin))
-            buttons = screenshot::FindButtons(*box);
+        if (std::optional<Image> box = Screenshot(fin)) buttons = screenshot::FindButtons(*box);
         if (buttons.size() != 3) std::this_thread::sleep_for(PollPeriod);
     }
     ASSERT_EQ(buttons.size(), 3u) << "the requester's screenshot shows " << buttons.size()
@@ -333,23 +167,21 @@ TEST_F(XvfbReplayTest, ShowsTheLastFrameAndEndsWhenFinIsClicked) {
     const Rect& cont = buttons.front();
 
     // A click lost on the way is repeated while the requester is still up.
-    bool ended = false;
-    for (const auto deadline = Clock::now() + EndBound; !ended && Clock::now() < deadline;) {
+    int status = -1;
+    for (const auto deadline = Clock::now() + EndBound; status < 0 && Clock::now() < deadline;) {
         if (X("xwininfo -root -tree").find("\"0   vantorscope DebugPause\"") != std::string::npos)
             X("xdotool mousemove --window " + fin + " " + std::to_string(cont.CentreX()) + " " +
               std::to_string(cont.CentreY()) + " click 1");
-        ended = WaitFor(viewer_, status, ClickPeriod);
+        status = Ended(ClickPeriod);
     }
-    ASSERT_TRUE(ended) << "the viewer did not end within 20 s of a click on Cont at ("
-                       << cont.CentreX() << ", " << cont.CentreY() << ")";
-    viewer_ = 0;
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << WTERMSIG(status);
-    const std::string err = ReadFile(dir_ / "stderr");
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    ASSERT_GE(status, 0) << "the viewer did not end within 20 s of a click on Cont at ("
+                         << cont.CentreX() << ", " << cont.CentreY() << ")";
+    const std::string err = Err();
+    EXPECT_EQ(status, 0) << err;
     EXPECT_EQ(err.find("Ending"), std::string::npos) << err;
     // The requester was on the display, not answered on the error output.
     EXPECT_EQ(err.find("] Fin ["), std::string::npos) << err;
-    EXPECT_TRUE(IsResult(ReadFile(dir_ / "stdout"))) << ReadFile(dir_ / "stdout");
+    EXPECT_TRUE(IsResult(Out())) << Out();
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #pragma once
-// The player process that botcheck starts, watches and, when it will not end, stops.
-// This test tool starts processes itself; the programs of the system never do.
+// The player process that botcheck starts, watches and, when it will not end, stops,
+// through the platform's child processes.
+
+#include "platform/Subprocess.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,21 +47,18 @@ class Child {
     // Ends the child by force (SIGKILL) and collects it.
     void Kill();
 
-    bool started() const { return pid_ > 0; }
+    bool started() const { return process_.Started(); }
     // The exit status after a normal end, -1 otherwise.
-    int exitStatus() const { return exitStatus_; }
+    int exitStatus() const { return ended_ ? ended_->code : -1; }
     // The signal that ended the child, 0 if none.
-    int termSignal() const { return termSignal_; }
+    int termSignal() const { return ended_ ? ended_->signal : 0; }
     // "exit status N", "killed by signal N", or "running".
     std::string StatusText() const;
 
   private:
-    void Collect(int status);
-    int pid_ = -1;
-    bool group_ = false; // the child leads a process group of its own
-    bool ended_ = false;
-    int exitStatus_ = -1;
-    int termSignal_ = 0;
+    platform::SpawnOptions Options(const std::string& errorPath, ChildMode mode) const;
+    platform::Subprocess process_;
+    std::optional<platform::ExitStatus> ended_;
 };
 
 } // namespace Botcheck

@@ -1,11 +1,7 @@
 #include "tools/botcheck/ErrorTail.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
 
 namespace Botcheck {
 
@@ -15,22 +11,15 @@ ErrorTail::~ErrorTail() {
         stop_ = true;
     }
     if (reader_.joinable()) reader_.join();
-    if (readFd_ >= 0) close(readFd_);
-    if (writeFd_ >= 0) close(writeFd_);
 }
 
 bool ErrorTail::Open() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    readFd_ = fds[0];
-    writeFd_ = fds[1];
-    return true;
+    return platform::PipeEnd::Make(read_, write_).ok();
 }
 
 void ErrorTail::StartReading() {
-    if (writeFd_ >= 0) close(writeFd_);
-    writeFd_ = -1;
-    if (readFd_ < 0 || reader_.joinable()) return;
+    write_.Close();
+    if (!read_.IsOpen() || reader_.joinable()) return;
     reader_ = std::thread([this] { ReadLoop(); });
 }
 
@@ -39,20 +28,17 @@ void ErrorTail::ReadLoop() {
     for (;;) {
         // The wait is sliced so that a stop request is seen even while a descendant of the
         // player keeps the pipe open without writing.
-        pollfd ready{readFd_, POLLIN, 0};
-        const int polled = poll(&ready, 1, 100);
+        const platform::PipeEnd::ReadResult got =
+            read_.ReadWithin(chunk, sizeof chunk, std::chrono::milliseconds(100));
         {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stop_) return;
         }
-        if (polled < 0 && errno != EINTR) break;
-        if (polled <= 0) continue;
-        const ssize_t got = read(readFd_, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
+        if (got.got == platform::PipeEnd::Got::Nothing) continue;
+        if (got.got != platform::PipeEnd::Got::Data) break;
         std::lock_guard<std::mutex> lock(mutex_);
-        total_ += static_cast<uint64_t>(got);
-        buffer_.append(chunk, static_cast<size_t>(got));
+        total_ += got.count;
+        buffer_.append(chunk, got.count);
         // Cutting the head only once the buffer holds twice what is kept moves each byte
         // at most once on average.
         if (buffer_.size() > 2 * keep_) buffer_.erase(0, buffer_.size() - keep_);

@@ -4,6 +4,8 @@
 // disk at all. The reader runs on a thread of its own, so a flood never blocks the player
 // for long, whatever the engine is waiting for.
 
+#include "platform/PipeEnd.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +27,7 @@ class ErrorTail {
     // Makes the pipe; FALSE when it cannot.
     bool Open();
     // The end the player writes to (-1 before Open); it is closed on exec in this process.
-    int writeEnd() const { return writeFd_; }
+    int writeEnd() const { return write_.Descriptor(); }
     // After the player has started: closes this process's write end and starts the reader.
     void StartReading();
     // Waits at most `milliseconds` until every writer has closed the pipe; TRUE when all did.
@@ -40,8 +42,8 @@ class ErrorTail {
     void ReadLoop();
 
     const size_t keep_;
-    int readFd_ = -1;
-    int writeFd_ = -1;
+    platform::PipeEnd read_;
+    platform::PipeEnd write_;
     std::thread reader_;
     bool stop_ = false; // guarded by mutex_
     mutable std::mutex mutex_;

@@ -89,12 +89,11 @@ Expectation ForReaders(int message, const std::string& fault, Reader reader, con
     Expectation e;
     e.message = message;
     e.fault = fault;
-    if (reader == Reader::Strict) {
+    // One reader, or both that would do the same: one outcome.
+    if (reader == Reader::Strict || (reader != Reader::Lenient && Same(strict, lenient))) {
         e.allowed = {strict};
     } else if (reader == Reader::Lenient) {
         e.allowed = {lenient};
-    } else if (Same(strict, lenient)) {
-        e.allowed = {strict};
     } else {
         e.allowed = {strict, lenient};
         e.allowed[0].reader = "strict reader";

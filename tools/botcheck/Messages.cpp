@@ -56,7 +56,8 @@ class Synthetic {
         state_.time = static_cast<float>(turn) * 40.0f;
         const float* places = Places(turn % Round);
         for (int i = 0; i < VantorSpecs::NumPucks; ++i) {
-            state_.pucks[static_cast<size_t>(i)].pos = {places[2 * i], places[2 * i + 1]};
+            const size_t at = 2 * static_cast<size_t>(i);
+            state_.pucks[static_cast<size_t>(i)].pos = {places[at], places[at + 1]};
             state_.pucks[static_cast<size_t>(i)].color =
                 static_cast<VantorSpecs::Color>((i + turn / 25) % 3);
         }
@@ -92,10 +93,14 @@ class Synthetic {
         placed_[static_cast<size_t>(step)] = true;
         for (int i = 0; i < VantorSpecs::NumPucks; ++i) {
             const float angle = Tau * static_cast<float>(step) / 360.0f + static_cast<float>(i);
-            const float cx = 50.0f + 100.0f * static_cast<float>(i % 8);
-            const float cy = 30.0f + 55.0f * static_cast<float>(i / 8);
-            places[2 * i] = Wrap(cx + 20.0f * std::cos(angle));
-            places[2 * i + 1] = Wrap(cy + 20.0f * std::sin(angle));
+            // The pucks circle the places of a grid of 8 columns.
+            const int column = i % 8;
+            const int row = i / 8;
+            const float cx = 50.0f + 100.0f * static_cast<float>(column);
+            const float cy = 30.0f + 55.0f * static_cast<float>(row);
+            const size_t at = 2 * static_cast<size_t>(i);
+            places[at] = Wrap(cx + 20.0f * std::cos(angle));
+            places[at + 1] = Wrap(cy + 20.0f * std::sin(angle));
         }
         return places;
     }
@@ -104,7 +109,7 @@ class Synthetic {
     Snapshot state_;
     // Left unwritten until a step is first reached, so a short match does not hold it all.
     std::unique_ptr<float[]> places_ =
-        std::make_unique_for_overwrite<float[]>(Round * 2 * VantorSpecs::NumPucks);
+        std::make_unique_for_overwrite<float[]>(size_t{Round} * 2 * VantorSpecs::NumPucks);
     std::array<bool, Round> placed_{};
 };
 
@@ -132,7 +137,8 @@ char* PutPoint(char* at, const Point& p) {
 constexpr size_t MessageReals = 4 * VantorSpecs::NumPucks + 4 * VantorSpecs::NumBumpers +
                                 VantorSpecs::NumSleds * (3 + 2 * VantorSpecs::TrailSize);
 // Room for every real with its separator and, per line, a count or a colour and its end.
-constexpr size_t MessageRoom = MessageReals * (TwoDecimalsMax + 1) + StateMessageLines * 16;
+constexpr size_t MessageRoom =
+    MessageReals * (TwoDecimalsMax + 1) + static_cast<size_t>(StateMessageLines) * 16;
 
 } // namespace
 

@@ -1,14 +1,26 @@
 #include "tools/vantorexport/ExportOptions.h"
 
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <system_error>
 
 namespace ExportOptions {
 
 namespace {
+
+// "COLSxROWS" (or with "X"): two whole numbers and nothing else.
+bool ReadGrid(std::string_view text, int& columns, int& rows) {
+    const char* const end = text.data() + text.size();
+    const auto first = std::from_chars(text.data(), end, columns);
+    if (first.ec != std::errc{} || first.ptr == end || (*first.ptr != 'x' && *first.ptr != 'X'))
+        return false;
+    const auto second = std::from_chars(first.ptr + 1, end, rows);
+    return second.ec == std::errc{} && second.ptr == end;
+}
 
 bool SameWord(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -190,9 +202,8 @@ bool Parse(std::span<char* const> args, Options& options, std::string& error) {
         } else if (SameWord(word, "-Sheet")) {
             if (!value(text)) return false;
             int columns = 0, rows = 0;
-            char x = 0, extra = 0;
-            if (std::sscanf(text.c_str(), "%d%c%d%c", &columns, &x, &rows, &extra) != 3 ||
-                (x != 'x' && x != 'X') || columns < 1 || rows < 1 || columns > 32 || rows > 32) {
+            if (!ReadGrid(text, columns, rows) || columns < 1 || rows < 1 || columns > 32 ||
+                rows > 32) {
                 error = "-Sheet wants COLSxROWS (1 to 32 each, e.g. 4x3), not \"" + text + "\"";
                 return false;
             }

@@ -98,8 +98,8 @@ void TakePens(const VantorSpecs::Snapshot& snapshot, std::vector<uint8_t>& pens,
               const Overlay* overlay) {
     const platform::Bitmap& bitmap = Draw(snapshot, overlay);
     const SimpleGraphics::ScreenRect rect = VantorGraphics::FieldRect();
-    const size_t width = static_cast<size_t>(rect.x1 - rect.x0 + 1);
-    pens.resize(width * static_cast<size_t>(rect.y1 - rect.y0 + 1));
+    const size_t width = static_cast<size_t>(rect.x1 - rect.x0) + 1;
+    pens.resize(width * (static_cast<size_t>(rect.y1 - rect.y0) + 1));
     static_assert(sizeof(platform::Pen) == 1, "pens are copied as bytes");
     for (int y = rect.y0; y <= rect.y1; ++y)
         std::memcpy(pens.data() + static_cast<size_t>(y - rect.y0) * width, bitmap.Row(y) + rect.x0,

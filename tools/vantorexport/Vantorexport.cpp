@@ -308,7 +308,8 @@ uint8_t PaletteMapper::Nearest(uint32_t colour) const {
     long bestDistance = -1;
     for (int i = 0; i < static_cast<int>(palette_.size()); ++i) {
         const platform::Rgb c = palette_[static_cast<size_t>(i)];
-        const long d = long{(c.r - r) * (c.r - r)} + (c.g - g) * (c.g - g) + (c.b - b) * (c.b - b);
+        const long dr = c.r - r, dg = c.g - g, db = c.b - b;
+        const long d = dr * dr + dg * dg + db * db;
         if (bestDistance < 0 || d < bestDistance) {
             bestDistance = d;
             best = i;

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
             if (lf != std::string::npos) {
                 if (lines == 0) {
                     first = pending.substr(0, lf);
-                    turnSeen = std::atoi(first.c_str());
+                    turnSeen = static_cast<int>(std::strtol(first.c_str(), nullptr, 10));
                 }
                 pending.erase(0, lf + 1);
                 if (++lines == 60 && mode == "crash" && turnSeen == 2) std::abort();
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
             if (got <= 0) return 12;
             pending.append(buffer, static_cast<size_t>(got));
         }
-        const int turn = std::atoi(first.c_str());
+        const auto turn = static_cast<int>(std::strtol(first.c_str(), nullptr, 10));
         const std::string move = "0.00 0.00 0.00 0.00 0.00\n";
         if (turn == -1) {
             if (mode == "hang-end") Sleep(30000);
