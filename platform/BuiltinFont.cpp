@@ -8,6 +8,7 @@ namespace platform {
 namespace {
 
 constexpr int CellSize = 8;
+constexpr size_t CellDots = static_cast<size_t>(CellSize) * CellSize;
 constexpr int First = 32;
 constexpr int Last = 126;
 constexpr int Count = Last - First + 1;
@@ -138,7 +139,7 @@ class Builtin final : public Font {
 
   private:
     std::string name_ = "builtin.font";
-    std::array<std::array<uint8_t, static_cast<size_t>(CellSize* CellSize)>, Count + 1> dots_{};
+    std::array<std::array<uint8_t, CellDots>, Count + 1> dots_{};
 };
 
 } // namespace
