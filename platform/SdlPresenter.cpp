@@ -2,6 +2,7 @@
 
 #include "platform/Presenter.h"
 
+#include "platform/ChangedTiles.h"
 #include "platform/Display.h"
 #include "platform/InputEvents.h"
 #include "platform/TaskSignals.h"
@@ -9,7 +10,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -22,50 +22,11 @@ struct Shown {
     SDL_Window* window = nullptr;
     SDL_Surface* pens = nullptr; // the bitmap seen as an 8-bit indexed surface
     // What the window's surface holds: the pens last sent, the colour map's change count
-    // then and the surface they went to. A show sends only the rows that changed.
+    // then and the surface they went to. A show sends only the tiles that changed.
     std::vector<Pen> sent;
     uint64_t colors = ~uint64_t{0};
     SDL_Surface* target = nullptr;
 };
-
-// Changed rows closer than this join one band, so that a frame goes out in a few
-// rectangles rather than one per row.
-constexpr int BandGap = 8;
-
-// The bands of rows where `now` differs from `sent` (both width by height pens), each as
-// wide as its changed columns; `sent` takes the changed pens. Every row when `sent` is
-// not of that size yet.
-std::vector<SDL_Rect> ChangedBands(const Pen* now, int width, int height, std::vector<Pen>& sent) {
-    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height);
-    if (sent.size() != size) {
-        sent.assign(now, now + size);
-        return {SDL_Rect{0, 0, width, height}};
-    }
-    std::vector<SDL_Rect> bands;
-    int left = 0, right = -1, top = 0, bottom = -1; // The open band: none while bottom < top.
-    for (int y = 0; y < height; ++y) {
-        const Pen* row = now + static_cast<size_t>(y) * width;
-        Pen* old = sent.data() + static_cast<size_t>(y) * width;
-        if (std::memcmp(row, old, static_cast<size_t>(width)) == 0) continue;
-        int first = 0, last = width - 1;
-        while (row[first] == old[first]) ++first;
-        while (row[last] == old[last]) --last;
-        std::memcpy(old + first, row + first, static_cast<size_t>(last - first) + 1);
-        if (bottom >= top && y - bottom <= BandGap) {
-            left = std::min(left, first);
-            right = std::max(right, last);
-        } else {
-            if (bottom >= top)
-                bands.push_back(SDL_Rect{left, top, right - left + 1, bottom - top + 1});
-            left = first;
-            right = last;
-            top = y;
-        }
-        bottom = y;
-    }
-    if (bottom >= top) bands.push_back(SDL_Rect{left, top, right - left + 1, bottom - top + 1});
-    return bands;
-}
 
 class SdlPresenter final : public Presenter {
   public:
@@ -126,14 +87,18 @@ class SdlPresenter final : public Presenter {
             shown.target = target;
             shown.sent.clear();
         }
-        const std::vector<SDL_Rect> bands =
-            ChangedBands(window.GetBitMap().Data(), window.Width(), window.Height(), shown.sent);
-        if (bands.empty()) return;
-        for (const SDL_Rect& band : bands) {
-            SDL_Rect from = band, to = band;
+        const std::vector<TileRect> tiles =
+            ChangedTiles(window.GetBitMap().Data(), window.Width(), window.Height(), shown.sent);
+        if (tiles.empty()) return;
+        std::vector<SDL_Rect> rects;
+        rects.reserve(tiles.size());
+        for (const TileRect& tile : tiles) {
+            SDL_Rect from{tile.x, tile.y, tile.width, tile.height};
+            SDL_Rect to = from;
             SDL_BlitSurface(shown.pens, &from, target, &to);
+            rects.push_back(from);
         }
-        SDL_UpdateWindowSurfaceRects(shown.window, bands.data(), static_cast<int>(bands.size()));
+        SDL_UpdateWindowSurfaceRects(shown.window, rects.data(), static_cast<int>(rects.size()));
     }
 
     void HandleEvents() override {
