@@ -5,8 +5,10 @@
 // event finder fed every snapshot (its cost is the difference to the plain read), and the
 // finder alone over the snapshots held in memory. The reads report bytes per second; at
 // the end the medians of the reader and the floor are set side by side in MB/s, with the
-// reader's share of the floor's speed.
+// reader's share of the floor's speed. The repetitions of all of them run interleaved, so
+// the reader and the floor see the same load.
 
+#include "bench/Interleaved.h"
 #include "model/MatchEvents.h"
 #include "model/TraceFileIO.h"
 #include "model/VantorSpecs.h"
@@ -456,10 +458,14 @@ void Floor(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * traceSize));
 }
 
+// The reader and the floor, whose ratio is the figure that matters, run more often than
+// the rest, so that their medians hold still on a noisy machine.
+constexpr int ReadRepetitions = 9;
+
 BENCHMARK(ReadWithGetNextState)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
-    ->Repetitions(5)
+    ->Repetitions(ReadRepetitions)
     ->ReportAggregatesOnly(true);
 BENCHMARK(ReadWithEvents)
     ->Unit(benchmark::kMillisecond)
@@ -474,7 +480,7 @@ BENCHMARK(FinderAlone)
 BENCHMARK(Floor)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.5)
-    ->Repetitions(5)
+    ->Repetitions(ReadRepetitions)
     ->ReportAggregatesOnly(true);
 
 // Passes everything to the console and keeps the median (or the one run without
@@ -509,8 +515,7 @@ class SpeedReporter : public benchmark::ConsoleReporter {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (!BenchSupport::InitializeInterleaved(argc, argv)) return 1;
     Generate();
     PassWithReader();
     SpeedReporter reporter;
