@@ -8,9 +8,11 @@
 // work that grows with the message: the synthetic match's next snapshot and the message's
 // text. BM_PeakRss runs a whole match in a child process and reports the engine process's
 // peak resident set (VmHWM) for 1,000 and 10,000 turns; their medians and the growth per
-// turn between them are printed after the runs.
+// turn between them are printed after the runs. The engine and the player run where
+// VANTOR_BENCH_PIN says (bench/Placement.h), as in bench_turn.
 
 #include "bench/Interleaved.h"
+#include "bench/Placement.h"
 #include "bench/Responders.h"
 #include "tools/botcheck/Engine.h"
 
@@ -63,9 +65,12 @@ void EngineTurns(benchmark::State& state, const std::string& kind) {
     Botcheck::Options options;
     options.turns = INT_MAX;
     Botcheck::Engine engine(options);
+    const BenchSupport::Placement placement = BenchSupport::ChosenPlacement();
+    BenchSupport::PlaceBeforeStart(placement);
     const bool started = kind == "idlebot"
                              ? engine.Start({std::string(VANTOR_BIN_DIR) + "/idlebot"})
                              : engine.Start(BenchResponders::BareResponder);
+    BenchSupport::PlaceAfterStart(placement);
     if (!started) {
         state.SkipWithError("the player did not connect");
         return;
@@ -96,6 +101,8 @@ void RawTurns(benchmark::State& state) {
         return;
     }
     const int lines = CountLines(message);
+    const BenchSupport::Placement placement = BenchSupport::ChosenPlacement();
+    BenchSupport::PlaceBeforeStart(placement);
     const pid_t pid = fork();
     if (pid == 0) {
         close(toPlayer[1]);
@@ -113,6 +120,7 @@ void RawTurns(benchmark::State& state) {
             }
         }
     }
+    BenchSupport::PlaceAfterStart(placement);
     close(toPlayer[0]);
     close(fromPlayer[1]);
     std::vector<double> run;
@@ -247,6 +255,7 @@ int main(int argc, char** argv) {
     if (!BenchSupport::InitializeInterleaved(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    std::printf("placement: %s\n", BenchSupport::PlacementText(BenchSupport::ChosenPlacement()));
     const double raw = Median(turnMs["raw"]);
     const double bare = Median(turnMs["bare"]);
     const double idle = Median(turnMs["idlebot"]);

@@ -8,6 +8,8 @@
 // - the Dicebot same-calls responder does the same for Dicebot's own pipe layer (a wait of
 //   at most 0.2 seconds and a read of 1024 bytes per refill, the move in ten pieces of
 //   "%6.2f" and blanks).
+// The engine and the players run on processors chosen by VANTOR_BENCH_PIN (bench/Placement.h;
+// by default the players on processor 1, the engine on processor 0).
 // Counters: turns per second and the round-trip latency (median, 99th percentile); after
 // the runs the medians, the 99th percentiles and their ratios are printed.
 // VANTOR_BENCH_BASELINE=DIR adds the idlebot and dicebot programs of DIR (another build's
@@ -15,6 +17,7 @@
 // and those of the players here to them: before and after side by side.
 
 #include "bench/Interleaved.h"
+#include "bench/Placement.h"
 #include "bench/Responders.h"
 #include "tools/botcheck/Engine.h"
 
@@ -27,7 +30,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
-#include <sched.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -37,50 +39,15 @@ namespace {
 using BenchResponders::BareResponder;
 using BenchResponders::DicebotSameCallsResponder;
 using BenchResponders::SameCallsResponder;
+using BenchSupport::ChosenPlacement;
+using BenchSupport::Placement;
+using BenchSupport::PlacementText;
+using BenchSupport::PlaceAfterStart;
+using BenchSupport::PlaceBeforeStart;
 
 constexpr int TurnsPerRun = 2000;
 
 std::map<std::string, std::vector<double>> latencies; // per player, over all repetitions
-
-// Where the engine and the players run (VANTOR_BENCH_PIN). Left to the scheduler ("none"),
-// a player sometimes shares the engine's processor and sometimes not, and the wake-up
-// through another processor costs more than the players differ, so run-to-run figures
-// swing by a factor of two on a small virtual machine. "same" (the default) runs the
-// engine and every player on processor 0: the figures then repeat within a few per cent.
-// "split" runs the players on processor 1 and the engine on processor 0.
-enum class Placement { None, Same, Split };
-
-Placement ChosenPlacement() {
-    const char* pin = std::getenv("VANTOR_BENCH_PIN");
-    const std::string choice = pin == nullptr ? "same" : pin;
-    if (choice == "split" && sysconf(_SC_NPROCESSORS_ONLN) >= 2) return Placement::Split;
-    if (choice == "same") return Placement::Same;
-    return Placement::None;
-}
-
-const char* PlacementText(Placement placement) {
-    switch (placement) {
-    case Placement::Same: return "engine and players on processor 0";
-    case Placement::Split: return "players on processor 1, engine on processor 0";
-    case Placement::None: break;
-    }
-    return "left to the scheduler";
-}
-
-void RunOn(int processor) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(processor, &set);
-    (void)sched_setaffinity(0, sizeof set, &set);
-}
-
-// Before a player starts (it inherits the affinity) and after.
-void PlaceBeforeStart(Placement placement) {
-    if (placement != Placement::None) RunOn(placement == Placement::Split ? 1 : 0);
-}
-void PlaceAfterStart(Placement placement) {
-    if (placement != Placement::None) RunOn(0);
-}
 
 std::string BaselineDir() {
     const char* dir = std::getenv("VANTOR_BENCH_BASELINE");

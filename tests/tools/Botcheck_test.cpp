@@ -247,7 +247,7 @@ TEST(BotcheckMessages, SyntheticMessagesKeepTheirBytes) {
     for (int turn = 1; turn <= 1000; ++turn) {
         std::swap(current, previous);
         ASSERT_TRUE(match(*current));
-        const std::string& message =
+        const std::string_view message =
             writer.Write(turn, *current, turn > 1 ? previous.get() : nullptr);
         if (turn != 2 && turn != 1000) continue;
         EXPECT_EQ(message, StateMessage(turn, *current, previous.get())) << "turn " << turn;

@@ -420,7 +420,7 @@ bool Engine::NextSnapshot() {
     return true;
 }
 
-bool Engine::SendMessage(const std::string& message, bool mayFail) {
+bool Engine::SendMessage(std::string_view message, bool mayFail) {
     const Clock::time_point start = Clock::now();
     // A player may end as soon as it has read the first line of the -1 message.
     lastMessageSent_ = start;
@@ -475,6 +475,11 @@ void Engine::Take(const char* bytes, int32_t count) {
 
 Engine::Awaited Engine::AwaitLine(int boundMs, std::string& line) {
     const Clock::time_point sent = lastWriteStart_;
+    // Input is awaited before it is read: the answer is hardly ever there the moment the
+    // message is out, and a player that wrote part of its line writes the rest a moment
+    // later, so a read at once would mostly find nothing and cost two calls (the read and
+    // the look at the child) every time.
+    bool waitFirst = true;
     for (;;) {
         const size_t lf = pending_.find('\n');
         if (lf != std::string::npos) {
@@ -483,13 +488,18 @@ Engine::Awaited Engine::AwaitLine(int boundMs, std::string& line) {
             pending_.erase(0, lf + 1);
             return Awaited::Line;
         }
-        // A player may write its answer and end at once: whatever it wrote before it ended
-        // is read before its end counts.
-        const bool ended = child_.Ended();
+        if (waitFirst) (void)Service::WaitForChar(cmdPipe_, SliceUs);
+        waitFirst = false;
         char buffer[512];
-        const int32_t got = Service::Read(cmdPipe_, buffer, sizeof buffer);
+        int32_t got = Service::Read(cmdPipe_, buffer, sizeof buffer);
+        // A player may write its answer and end at once: whatever it wrote before it ended
+        // is read before its end counts, so an end found after an empty read is followed
+        // by one more read.
+        const bool ended = got <= 0 && child_.Ended();
+        if (ended) got = Service::Read(cmdPipe_, buffer, sizeof buffer);
         if (got > 0) {
             Take(buffer, got);
+            waitFirst = true;
             continue;
         }
         if (ended) return Awaited::Ended;
@@ -500,7 +510,7 @@ Engine::Awaited Engine::AwaitLine(int boundMs, std::string& line) {
             return Awaited::Closed;
         }
         if (MsSince(sent) > boundMs) return Awaited::Missing;
-        (void)Service::WaitForChar(cmdPipe_, SliceUs);
+        waitFirst = true;
     }
 }
 
@@ -635,7 +645,7 @@ bool Engine::PlayTurn() {
     const int n = messageNumber_;
     const MessageTweaks tweaks = TweaksOf(n, true);
     const int32_t turn = tweaks.turnLine ? TurnOfLine(*tweaks.turnLine).value_or(n) : n;
-    const std::string& message =
+    const std::string_view message =
         messages_.Write(turn, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
     BeginNote(n, turn);
 
@@ -714,7 +724,7 @@ void Engine::SendLast() {
         (void)NextSnapshot(); // A match of no turns still sends a full state.
     ++messageNumber_;
     const MessageTweaks tweaks = TweaksOf(messageNumber_, false);
-    const std::string& message =
+    const std::string_view message =
         messages_.Write(-1, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
     BeginNote(messageNumber_, -1).status = Status::Ended;
     std::optional<Expectation> expected;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Botcheck {
@@ -178,7 +179,7 @@ class Engine {
     bool PrepareDirectory();
     bool Connect();
     bool NextSnapshot();
-    bool SendMessage(const std::string& message, bool mayFail);
+    bool SendMessage(std::string_view message, bool mayFail);
     enum class Awaited { Line, Ended, Closed, Missing };
     // Waits at most `boundMs` from the last write for a line of the player.
     Awaited AwaitLine(int boundMs, std::string& line);

@@ -211,7 +211,7 @@ MessageWriter::MessageWriter() : texts_(std::make_unique<Texts>()) {}
 
 MessageWriter::~MessageWriter() = default;
 
-const std::string& MessageWriter::Write(int32_t turn, const Snapshot& current,
+std::string_view MessageWriter::Write(int32_t turn, const Snapshot& current,
                                         const Snapshot* previous, const MessageTweaks& tweaks) {
     std::vector<char>& buffer = texts_->buffer;
     const size_t room = MessageRoom + (tweaks.turnLine ? tweaks.turnLine->size() : 0) +
@@ -259,14 +259,13 @@ const std::string& MessageWriter::Write(int32_t turn, const Snapshot& current,
         at = texts_->trails[k].Put(at, sled);
         *at++ = '\n';
     }
-    message_.assign(buffer.data(), at);
-    return message_;
+    return {buffer.data(), static_cast<size_t>(at - buffer.data())};
 }
 
 std::string StateMessage(int32_t turn, const Snapshot& current, const Snapshot* previous,
                          const MessageTweaks& tweaks) {
     MessageWriter writer;
-    return writer.Write(turn, current, previous, tweaks);
+    return std::string(writer.Write(turn, current, previous, tweaks));
 }
 
 std::optional<int32_t> TurnOfLine(std::string_view line) {

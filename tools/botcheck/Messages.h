@@ -42,15 +42,14 @@ class MessageWriter {
     // The state message for `turn` from the current snapshot and the previous one (the
     // velocities are the change of position per second between them; zero without a
     // previous snapshot). Every line ends with a line feed. The text stays valid until the
-    // next call.
-    const std::string& Write(int32_t turn, const VantorSpecs::Snapshot& current,
+    // next call (it is a view into the writer's buffer, so a turn copies nothing).
+    std::string_view Write(int32_t turn, const VantorSpecs::Snapshot& current,
                              const VantorSpecs::Snapshot* previous,
                              const MessageTweaks& tweaks = {});
 
   private:
     struct Texts;
     std::unique_ptr<Texts> texts_;
-    std::string message_;
 };
 
 // One message built by a writer of its own.
