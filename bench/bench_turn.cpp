@@ -40,10 +40,10 @@ using BenchResponders::BareResponder;
 using BenchResponders::DicebotSameCallsResponder;
 using BenchResponders::SameCallsResponder;
 using BenchSupport::ChosenPlacement;
-using BenchSupport::Placement;
-using BenchSupport::PlacementText;
 using BenchSupport::PlaceAfterStart;
 using BenchSupport::PlaceBeforeStart;
+using BenchSupport::Placement;
+using BenchSupport::PlacementText;
 
 constexpr int TurnsPerRun = 2000;
 

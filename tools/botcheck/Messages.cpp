@@ -212,7 +212,7 @@ MessageWriter::MessageWriter() : texts_(std::make_unique<Texts>()) {}
 MessageWriter::~MessageWriter() = default;
 
 std::string_view MessageWriter::Write(int32_t turn, const Snapshot& current,
-                                        const Snapshot* previous, const MessageTweaks& tweaks) {
+                                      const Snapshot* previous, const MessageTweaks& tweaks) {
     std::vector<char>& buffer = texts_->buffer;
     const size_t room = MessageRoom + (tweaks.turnLine ? tweaks.turnLine->size() : 0) +
                         (tweaks.colorToken ? tweaks.colorToken->size() : 0);

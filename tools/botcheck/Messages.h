@@ -44,8 +44,7 @@ class MessageWriter {
     // previous snapshot). Every line ends with a line feed. The text stays valid until the
     // next call (it is a view into the writer's buffer, so a turn copies nothing).
     std::string_view Write(int32_t turn, const VantorSpecs::Snapshot& current,
-                             const VantorSpecs::Snapshot* previous,
-                             const MessageTweaks& tweaks = {});
+                           const VantorSpecs::Snapshot* previous, const MessageTweaks& tweaks = {});
 
   private:
     struct Texts;
