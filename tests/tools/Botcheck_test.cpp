@@ -6,6 +6,8 @@
 #include "platform/PipeService.h"
 #include "player/PlayerLib.h"
 #include "support/DynStr3Policies.h"
+#include "tests/support/TempDir.h"
+#include "tools/botcheck/TraceSource.h"
 
 #include <bit>
 #include <charconv>
@@ -164,6 +166,63 @@ TEST(BotcheckEngine, SilentEngineLeavesThePlayerToEndByItself) {
     EXPECT_EQ(r.movesReceived, 1);
     EXPECT_TRUE(HasViolation(r, "player did not end within 300 ms")) << r.Text();
     EXPECT_EQ(r.playerStatus, "killed by signal 9");
+}
+
+// The state message that the record of turn file `number` holds.
+std::string RecordedState(const std::string& dir, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%06d.turn", number);
+    std::ifstream file(dir + name, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(file), {}};
+    const size_t at = text.find("\nstate ");
+    if (at == std::string::npos) return "<no state in " + std::string(name) + ">";
+    const size_t start = text.find('\n', at + 1) + 1;
+    const size_t size = std::stoul(text.substr(at + 7, start - at - 8));
+    return text.substr(start, size);
+}
+
+// The engine builds the next message while the player thinks about the current one; every
+// message sent must still be the one its snapshots make, up to the -1 message, which
+// repeats the last snapshot played, however the match ends.
+TEST(BotcheckEngine, EachMessageIsTheOneItsSnapshotsMake) {
+    const std::string trace = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/tiny.trace";
+    struct Case {
+        const char* name;
+        std::string tracePath;
+        int turns;
+        int played; // messages before the -1 message
+    };
+    const Case cases[] = {
+        {"synthetic match cut by the turn count", "", 4, 4},
+        {"trace longer than the turn count", trace, 3, 3},
+        {"trace that ends before the turn count", trace, 9, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir folder("botcheck-messages");
+        Options options;
+        options.tracePath = c.tracePath;
+        options.turns = c.turns;
+        options.recordDir = folder.File("record");
+        Play({}, options);
+        // The snapshots as the source gives them.
+        std::string error;
+        SnapshotSource source = c.tracePath.empty() ? SyntheticMatch() : TraceSource(trace, error);
+        ASSERT_TRUE(error.empty()) << error;
+        std::vector<std::unique_ptr<VantorSpecs::Snapshot>> snapshots;
+        for (int i = 0; i < c.played; ++i) {
+            snapshots.push_back(std::make_unique<VantorSpecs::Snapshot>());
+            ASSERT_TRUE(source(*snapshots.back())) << "snapshot " << i + 1;
+        }
+        const auto before = [&](int i) { return i > 0 ? snapshots[i - 1].get() : nullptr; };
+        for (int i = 0; i < c.played; ++i)
+            EXPECT_EQ(RecordedState(options.recordDir, i + 1),
+                      StateMessage(i + 1, *snapshots[i], before(i)))
+                << "message " << i + 1;
+        EXPECT_EQ(RecordedState(options.recordDir, c.played + 1),
+                  StateMessage(-1, *snapshots[c.played - 1], before(c.played - 1)))
+            << "the -1 message";
+    }
 }
 
 TEST(BotcheckEngine, PlayerThatNeverConnectsIsReported) {

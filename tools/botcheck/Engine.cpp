@@ -420,6 +420,31 @@ bool Engine::NextSnapshot() {
     return true;
 }
 
+void Engine::Prefetch() {
+    const int next = messageNumber_ + 1;
+    if (sourceEnded_ || next > options_.turns || next == options_.dieAt ||
+        options_.silentAfter >= 0 || options_.turnLines.count(next) != 0 ||
+        options_.colorTokens.count(next) != 0)
+        return;
+    if (!next_) next_ = std::make_unique<VantorSpecs::Snapshot>();
+    prefetched_.message = next;
+    prefetched_.sourceEnded = !source_(*next_);
+    if (!prefetched_.sourceEnded) prefetched_.text = messages_.Write(next, *next_, current_.get());
+}
+
+bool Engine::CommitPrefetched() {
+    if (prefetched_.sourceEnded) {
+        havePrevious_ = snapshotsLoaded_ > 1;
+        sourceEnded_ = true;
+        return false;
+    }
+    std::swap(current_, previous_);
+    std::swap(current_, next_);
+    havePrevious_ = snapshotsLoaded_ > 0;
+    ++snapshotsLoaded_;
+    return true;
+}
+
 bool Engine::SendMessage(std::string_view message, bool mayFail) {
     const Clock::time_point start = Clock::now();
     // A player may end as soon as it has read the first line of the -1 message.
@@ -640,13 +665,16 @@ bool Engine::PlayTurn() {
         return false;
     }
     DrainUnasked();
-    if (!NextSnapshot()) return false;
+    const bool ready = prefetched_.message == messageNumber_ + 1;
+    if (!(ready ? CommitPrefetched() : NextSnapshot())) return false;
     ++messageNumber_;
     const int n = messageNumber_;
     const MessageTweaks tweaks = TweaksOf(n, true);
     const int32_t turn = tweaks.turnLine ? TurnOfLine(*tweaks.turnLine).value_or(n) : n;
     const std::string_view message =
-        messages_.Write(turn, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
+        ready ? prefetched_.text
+              : messages_.Write(turn, *current_, havePrevious_ ? previous_.get() : nullptr, tweaks);
+    prefetched_ = {};
     BeginNote(n, turn);
 
     if (n == options_.dieAt) {
@@ -691,6 +719,7 @@ bool Engine::PlayTurn() {
         return false;
     }
     ++report_.turnsPlayed;
+    Prefetch();
     if (!ReceiveMove(turn)) {
         stopped_ = true;
         return false;
@@ -715,6 +744,7 @@ void Engine::Finish() {
 
 void Engine::SendLast() {
     finished_ = true;
+    prefetched_ = {};
     if (stopped_ || statePipe_ == 0) {
         WaitForEnd(false);
         return;

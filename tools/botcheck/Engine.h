@@ -179,6 +179,12 @@ class Engine {
     bool PrepareDirectory();
     bool Connect();
     bool NextSnapshot();
+    // Builds the next message while the player thinks about this one, when it is a plain
+    // one (no fault or change planned for it); the next turn then sends it as it is.
+    void Prefetch();
+    // Makes the prefetched snapshot the current one, as NextSnapshot would; FALSE when the
+    // source had none.
+    bool CommitPrefetched();
     bool SendMessage(std::string_view message, bool mayFail);
     enum class Awaited { Line, Ended, Closed, Missing };
     // Waits at most `boundMs` from the last write for a line of the player.
@@ -222,6 +228,12 @@ class Engine {
     SnapshotSource source_;
     std::unique_ptr<VantorSpecs::Snapshot> current_;
     std::unique_ptr<VantorSpecs::Snapshot> previous_;
+    std::unique_ptr<VantorSpecs::Snapshot> next_; // the prefetched snapshot
+    struct Prefetched {
+        int message = 0;          // the message number it is for; 0: nothing prefetched
+        bool sourceEnded = false; // the source had no snapshot for it
+        std::string_view text;    // in messages_' buffer
+    } prefetched_;
     bool havePrevious_ = false;
     int snapshotsLoaded_ = 0;
     bool sourceEnded_ = false;
