@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -92,6 +93,29 @@ void BM_BareLines(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
 }
 
+// Reads the same bytes through the same pipe with the calls InGameState makes (refills of
+// 1024 bytes through ReadWithin) and only finds the line ends: what InGameState costs
+// beyond this is its parsing.
+void BM_SameCallsLines(benchmark::State& state) {
+    const std::string message = Message();
+    PipePair pair;
+    for (auto _ : state) {
+        pair.Put(message);
+        int lines = 0;
+        while (lines < Botcheck::StateMessageLines) {
+            char buffer[1024];
+            const int32_t got = Service::ReadWithin(pair.reader, buffer, sizeof buffer, 200000);
+            if (got <= 0) std::abort();
+            for (const char* at = buffer; (at = static_cast<const char*>(std::memchr(
+                                               at, '\n', static_cast<size_t>(buffer + got - at))));
+                 ++at)
+                ++lines;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
+}
+
 void BM_OutGameMove(benchmark::State& state) {
     setenv("VANTOR_ANSWERS", "", 1);
     PipePair pair; // Written through the adopted read end's partner: swap the roles.
@@ -106,6 +130,26 @@ void BM_OutGameMove(benchmark::State& state) {
         state.ResumeTiming();
     }
     Service::Close(rec.FH);
+}
+
+// The move's ten pieces written with the pipe service's calls alone: what OutGameMove
+// costs beyond this is its formatting and checks.
+void BM_SameCallsMove(benchmark::State& state) {
+    PipePair pair;
+    const Service::Handle out = Service::Adopt(dup(pair.writer), Service::ModeNewFile);
+    static const char* const pieces[] = {"-0.25", " ",    "12.50", " ",    "0.00",
+                                         " ",     "0.00", " ",     "3.75", "\n"};
+    char drain[4096];
+    for (auto _ : state) {
+        for (const char* piece : pieces) {
+            const auto n = static_cast<int32_t>(std::strlen(piece));
+            if (Service::Write(out, piece, n) != n) std::abort();
+        }
+        state.PauseTiming();
+        (void)Service::Read(pair.reader, drain, sizeof drain);
+        state.ResumeTiming();
+    }
+    Service::Close(out);
 }
 
 // The conversions alone, over every token of the message.
@@ -132,7 +176,9 @@ void BM_ParseReals(benchmark::State& state) {
 BENCHMARK(BM_InGameState);
 BENCHMARK(BM_ParseReals);
 BENCHMARK(BM_BareLines);
+BENCHMARK(BM_SameCallsLines);
 BENCHMARK(BM_OutGameMove);
+BENCHMARK(BM_SameCallsMove);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -84,8 +85,8 @@ constexpr double InversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-
 // close to m / 10^k that rounding it to a 32-bit real gives the correctly rounded quotient,
 // as strtof does.
 [[gnu::always_inline]] inline const char* QuickReal(const char* p, const char* end, float& value) {
-    const bool minus = *p == '-';
-    const char* at = p + (minus || *p == '+' ? 1 : 0);
+    const uint32_t minus = *p == '-' ? 1 : 0;
+    const char* at = p + (minus | (*p == '+' ? 1 : 0));
     const char* const digits = at;
     const auto digit = [](char c) {
         return static_cast<uint32_t>(static_cast<unsigned char>(c)) - '0';
@@ -104,7 +105,9 @@ constexpr double InversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-
     if (count > 7) return nullptr;
     if (at != end && !IsDelimiter(*at)) return nullptr;
     const auto v = static_cast<float>(static_cast<double>(mantissa) * InversePowers[decimals]);
-    value = minus ? -v : v;
+    // The sign goes in as a bit: half of the velocities are negative, a branch on it would
+    // be mispredicted every other time.
+    value = std::bit_cast<float>(std::bit_cast<uint32_t>(v) ^ (minus << 31));
     return at;
 }
 
@@ -228,12 +231,11 @@ void ReadColor(int32_t& pos, int32_t& color) {
     const std::string_view t = TokenAt(pos);
     // Only a one-character token is a colour; any other length leaves the colour alone.
     if (t.size() != 1) return;
-    switch (t[0]) {
-    case '0': color = 0; break;
-    case '1': color = 1; break;
-    case '2': color = 2; break;
-    default: Check(false, "color?");
-    }
+    // "0", "1" and "2" give their digit, without a branch on a colour that changes from
+    // line to line.
+    const int32_t digit = static_cast<unsigned char>(t[0]) - '0';
+    Check(digit >= 0 && digit <= 2, "color?");
+    color = digit;
 }
 
 void ReadVector(int32_t& pos, Vector& vector) {

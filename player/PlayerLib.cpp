@@ -125,7 +125,11 @@ float ReadReal(Cursor& c) {
     const uint32_t digit = static_cast<uint32_t>(static_cast<unsigned char>(*c.at)) - '0';
     if (c.at < c.end && digit <= 2 && (c.at + 1 == c.end || IsDelimiter(c.at[1]))) {
         ++c.at;
-        return digit == 0 ? Color::Red : digit == 1 ? Color::Blue : Color::Neutral;
+        // The digit is the colour's value: no branch on a colour that changes from line to line.
+        static_assert(static_cast<uint32_t>(Color::Red) == 0 &&
+                      static_cast<uint32_t>(Color::Blue) == 1 &&
+                      static_cast<uint32_t>(Color::Neutral) == 2);
+        return static_cast<Color>(digit);
     }
     Assertions::Fail("color?");
 }

@@ -5,6 +5,7 @@
 // where it lies in the line. Both are inline: the message reader calls them for every
 // number of every turn.
 
+#include <bit>
 #include <cstdint>
 
 namespace QuickReals {
@@ -37,8 +38,8 @@ inline float ExactReal(uint64_t mantissa, int32_t scale) {
 // byte after the token with the correctly rounded 32-bit real in `value`, or null for any
 // other token, which a full reader then decides.
 inline const char* ReadToken(const char* p, const char* end, float& value) {
-    const bool minus = *p == '-';
-    const char* at = p + (minus ? 1 : 0);
+    const uint32_t minus = *p == '-' ? 1 : 0;
+    const char* at = p + minus;
     const char* const digits = at;
     uint32_t mantissa = 0;
     const auto digit = [](char c) {
@@ -59,7 +60,9 @@ inline const char* ReadToken(const char* p, const char* end, float& value) {
     if (at != end && *at != ' ' && *at != '\t') return nullptr;
     // ExactReal's conversion for a scale of 0 to -7 (for 0 the product is the mantissa).
     const auto v = static_cast<float>(static_cast<double>(mantissa) * InversePowers[decimals]);
-    value = minus ? -v : v;
+    // The sign goes in as a bit: half of the velocities are negative, a branch on it would
+    // be mispredicted every other time.
+    value = std::bit_cast<float>(std::bit_cast<uint32_t>(v) ^ (minus << 31));
     return at;
 }
 
