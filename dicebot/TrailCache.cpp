@@ -19,6 +19,15 @@ size_t TrailCache::Repeats(std::string_view text, int32_t count) const {
     return length;
 }
 
+void TrailCache::CopyPoints(std::span<ZERNPlayerLib::Vector> points, std::span<uint32_t> ends,
+                            uint32_t offset) const {
+    // Whole arrays at a time: a trail line repeats up to TrailSize points every turn.
+    const size_t count = std::min(points.size(), count_);
+    std::copy_n(points_.begin(), count, points.begin());
+    std::transform(ends_.begin(), ends_.begin() + static_cast<ptrdiff_t>(count), ends.begin(),
+                   [offset](uint32_t end) { return offset + end; });
+}
+
 void TrailCache::Keep(std::string_view text, std::span<const uint32_t> ends,
                       std::span<const ZERNPlayerLib::Vector> points) {
     count_ = std::min({ends.size(), points.size(), ends_.size()});

@@ -26,10 +26,11 @@ class TrailCache {
     // they do not, or when fewer points are kept.
     size_t Repeats(std::string_view text, int32_t count) const;
 
-    // Kept point i, the first one in front, and where it ends, counted from the first
-    // point's first byte.
-    ZERNPlayerLib::Vector Point(int32_t i) const { return points_[static_cast<size_t>(i)]; }
-    uint32_t End(int32_t i) const { return ends_[static_cast<size_t>(i)]; }
+    // Copies the first points.size() kept points (at most as many as are kept), the first
+    // one in front, and where each ends, counted from the first point's first byte, plus
+    // `offset`, into `ends`, which is at least as long.
+    void CopyPoints(std::span<ZERNPlayerLib::Vector> points, std::span<uint32_t> ends,
+                    uint32_t offset) const;
 
     // Keeps a line: `text` runs from its first point's first token to its last point's
     // end, `ends` says where each point ends in `text` and `points` holds what was read.

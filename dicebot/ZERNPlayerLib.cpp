@@ -162,11 +162,10 @@ void ReadSledLines(PlayerSled& sled, TrailCache* cache) {
         if (cache != nullptr && lookups < MaxTrailLookups) {
             ++lookups;
             if (const size_t same = cache->Repeats(line.substr(start), rest); same != 0) {
-                const auto offset = static_cast<uint32_t>(start - first);
-                for (int32_t k = 0; k < rest; ++k) {
-                    sled.trail[i + k] = cache->Point(k);
-                    ends[i + k] = offset + cache->End(k);
-                }
+                const auto from = static_cast<size_t>(i);
+                cache->CopyPoints(std::span(sled.trail).subspan(from, static_cast<size_t>(rest)),
+                                  std::span(ends).subspan(from),
+                                  static_cast<uint32_t>(start - first));
                 // Past the one delimiter after the last token, as NextToken leaves it.
                 const size_t after = start + same;
                 pos = static_cast<int32_t>(after < line.size() ? after + 1 : after);

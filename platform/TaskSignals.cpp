@@ -16,9 +16,11 @@
 
 namespace platform {
 
+std::atomic<SignalSet> TaskSignalsDetail::signals{0};
+
 namespace {
 
-std::atomic<SignalSet> signals{0};
+using TaskSignalsDetail::signals;
 std::atomic<SignalSet> allocated{BreakSignal}; // The break is never handed out.
 
 // Wakes a blocked Wait; created on first use and kept for the program's life.
@@ -141,10 +143,6 @@ SignalSet SetSignals(SignalSet bits) {
 
 SignalSet ClearSignals(SignalSet bits) {
     return signals.fetch_and(~bits);
-}
-
-SignalSet PeekSignals() {
-    return signals.load();
 }
 
 int AddEventSource(int fd, std::function<void()> onReadable) {

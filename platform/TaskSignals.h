@@ -3,6 +3,7 @@
 // handler) and waited for together in one blocking call. Bit 12 is the break (Ctrl-C).
 // Other services (timers, windows) turn their events into signals through event sources.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -26,7 +27,16 @@ void FreeSignal(int bit);
 // SetSignals is async-signal-safe.
 SignalSet SetSignals(SignalSet bits);
 SignalSet ClearSignals(SignalSet bits);
-SignalSet PeekSignals();
+
+namespace TaskSignalsDetail {
+// The set itself. Only the functions of this module change it.
+extern std::atomic<SignalSet> signals;
+} // namespace TaskSignalsDetail
+
+// One load, inline: the players' line readers look at the break before every line.
+inline SignalSet PeekSignals() {
+    return TaskSignalsDetail::signals.load();
+}
 
 // An event source: a descriptor that Wait polls for input, with a handler that runs when
 // the descriptor is readable (it typically reads the descriptor and sets a signal).

@@ -156,13 +156,10 @@ void ReadSledLines(PlayerSled& sled, TrailCache* cache) {
             ++lookups;
             const std::string_view text(c.at, static_cast<size_t>(c.end - c.at));
             if (const size_t same = cache->Repeats(text, rest); same != 0) {
-                const auto offset = static_cast<uint32_t>(c.at - first);
-                for (int32_t k = 0; k < rest; ++k) {
-                    const auto from = static_cast<size_t>(k);
-                    const auto to = static_cast<size_t>(i) + static_cast<size_t>(k);
-                    sled.trail[to] = cache->Point(from);
-                    ends[to] = offset + cache->End(from);
-                }
+                const auto from = static_cast<size_t>(i);
+                cache->CopyPoints(std::span(sled.trail).subspan(from, static_cast<size_t>(rest)),
+                                  std::span(ends).subspan(from),
+                                  static_cast<uint32_t>(c.at - first));
                 c.at += same;
                 break;
             }

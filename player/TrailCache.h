@@ -26,10 +26,11 @@ class TrailCache {
     // they do not, or when fewer points are kept.
     size_t Repeats(std::string_view text, int32_t count) const;
 
-    // The kept points, the first one in front.
-    const VantorSpecs::Point& Point(size_t i) const { return points_[i]; }
-    // Where point i of the kept line ends, counted from its first point's first byte.
-    uint32_t End(size_t i) const { return ends_[i]; }
+    // Copies the first points.size() kept points (at most as many as are kept), the first
+    // one in front, and where each ends, counted from the first point's first byte, plus
+    // `offset`, into `ends`, which is at least as long.
+    void CopyPoints(std::span<VantorSpecs::Point> points, std::span<uint32_t> ends,
+                    uint32_t offset) const;
 
     // Keeps a line: `text` runs from its first point's first token to its last point's
     // end, `ends` says where each point ends in `text` and `points` holds what was read.

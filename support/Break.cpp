@@ -10,10 +10,6 @@ void Init() {
 
 void Term() {}
 
-bool TstBreak() {
-    return (platform::PeekSignals() & platform::BreakSignal) != 0;
-}
-
 void ClrBreak() {
     platform::ClearSignals(platform::BreakSignal);
 }
