@@ -1,9 +1,10 @@
 // The player's side of one turn without the engine and the scheduler: a full state message
 // (largest size, both trails full) is put into an anonymous pipe and read back with
-// InGameState, against a bare reader that only splits the same bytes into 124 lines
-// through the same pipe. A move written with OutGameMove into a pipe that is drained
-// after each turn, against one write of the same line. The ratios are what the player
-// adds to a turn on top of moving the bytes.
+// InGameState, against readers that only split the same bytes into 124 lines through the
+// same pipe (with a wait and a read per refill, and with the reader's own ReadWithin
+// refills). A move written with OutGameMove into a pipe that is drained after each turn,
+// against its ten pieces written with the same calls alone. The differences are what the
+// player adds to a turn on top of moving the bytes.
 
 #include "platform/PipeService.h"
 #include "player/PlayerLib.h"
@@ -74,8 +75,10 @@ void BM_InGameState(benchmark::State& state) {
     DynStr3Policies::Init();
 }
 
-// Reads the same bytes through the same pipe in reads of 1024 bytes and counts lines.
-void BM_BareLines(benchmark::State& state) {
+// Puts the message into the pipe and reads it back in pieces of up to 1024 bytes with
+// `refill` (the bytes read; 0 or less when the read failed), only finding the line ends.
+template <typename Refill>
+void SplitLines(benchmark::State& state, Refill refill) {
     const std::string message = Message();
     PipePair pair;
     for (auto _ : state) {
@@ -83,37 +86,33 @@ void BM_BareLines(benchmark::State& state) {
         int lines = 0;
         while (lines < Botcheck::StateMessageLines) {
             char buffer[1024];
-            if (Service::WaitForChar(pair.reader, 200000) == 0) std::abort();
-            const int32_t got = Service::Read(pair.reader, buffer, sizeof buffer);
+            const int32_t got = refill(pair.reader, buffer, static_cast<int32_t>(sizeof buffer));
             if (got <= 0) std::abort();
-            for (int32_t i = 0; i < got; ++i) lines += buffer[i] == '\n';
-        }
-        benchmark::DoNotOptimize(lines);
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
-}
-
-// Reads the same bytes through the same pipe with the calls InGameState makes (refills of
-// 1024 bytes through ReadWithin) and only finds the line ends: what InGameState costs
-// beyond this is its parsing.
-void BM_SameCallsLines(benchmark::State& state) {
-    const std::string message = Message();
-    PipePair pair;
-    for (auto _ : state) {
-        pair.Put(message);
-        int lines = 0;
-        while (lines < Botcheck::StateMessageLines) {
-            char buffer[1024];
-            const int32_t got = Service::ReadWithin(pair.reader, buffer, sizeof buffer, 200000);
-            if (got <= 0) std::abort();
+            const char* const end = buffer + got;
             for (const char* at = buffer; (at = static_cast<const char*>(std::memchr(
-                                               at, '\n', static_cast<size_t>(buffer + got - at))));
+                                               at, '\n', static_cast<size_t>(end - at))));
                  ++at)
                 ++lines;
         }
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(message.size()));
+}
+
+// A plain line splitter: a wait and a read for every 1024 bytes.
+void BM_BareLines(benchmark::State& state) {
+    SplitLines(state, [](Service::Handle in, char* buffer, int32_t size) {
+        if (Service::WaitForChar(in, 200000) == 0) return int32_t{0};
+        return Service::Read(in, buffer, size);
+    });
+}
+
+// The calls InGameState makes (refills of 1024 bytes through ReadWithin) and nothing else:
+// what InGameState costs beyond this is its parsing.
+void BM_SameCallsLines(benchmark::State& state) {
+    SplitLines(state, [](Service::Handle in, char* buffer, int32_t size) {
+        return Service::ReadWithin(in, buffer, size, 200000);
+    });
 }
 
 void BM_OutGameMove(benchmark::State& state) {
