@@ -11,6 +11,7 @@
 // turn between them are printed after the runs. The engine and the player run where
 // VANTOR_BENCH_PIN says (bench/Placement.h), as in bench_turn.
 
+#include "tests/paths/BuildPaths.h"
 #include "bench/Interleaved.h"
 #include "bench/Placement.h"
 #include "bench/Responders.h"
@@ -68,7 +69,7 @@ void EngineTurns(benchmark::State& state, const std::string& kind) {
     const BenchSupport::Placement placement = BenchSupport::ChosenPlacement();
     BenchSupport::PlaceBeforeStart(placement);
     const bool started = kind == "idlebot"
-                             ? engine.Start({std::string(VANTOR_BIN_DIR) + "/idlebot"})
+                             ? engine.Start({buildpaths::BinDir() + "/idlebot"})
                              : engine.Start(BenchResponders::BareResponder);
     BenchSupport::PlaceAfterStart(placement);
     if (!started) {
@@ -224,7 +225,7 @@ void BM_PeakRss(benchmark::State& state) {
             {
                 Botcheck::Engine engine(options);
                 const Botcheck::Report& result =
-                    engine.Run({std::string(VANTOR_BIN_DIR) + "/idlebot"});
+                    engine.Run({buildpaths::BinDir() + "/idlebot"});
                 if (result.Passed()) kib = PeakRssKiB();
             }
             if (write(report[1], &kib, sizeof kib) != sizeof kib) _exit(1);

@@ -19,6 +19,7 @@
 // that binary (named "Baseline..."), interleaved in the same run, for before/after figures
 // on a shared machine. MP4 runs only when ffmpeg is installed.
 
+#include "tests/paths/BuildPaths.h"
 #include "bench/GeneratedMatch.h"
 #include "model/TraceFileIO.h"
 #include "model/VantorSpecs.h"
@@ -214,7 +215,7 @@ void RegisterExports() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    program = std::string(VANTOR_BIN_DIR) + "/vantorexport";
+    program = buildpaths::BinDir() + "/vantorexport";
     if (const char* other = std::getenv("VANTOR_EXPORT_BASELINE")) baseline = other;
     ffmpeg = platform::FindProgram("ffmpeg");
     const GeneratedMatch::OffScreenDrawing drawing;

@@ -16,6 +16,7 @@
 // bin folder, an earlier commit for one) to the same interleaved run, with their ratios
 // and those of the players here to them: before and after side by side.
 
+#include "tests/paths/BuildPaths.h"
 #include "bench/Interleaved.h"
 #include "bench/Placement.h"
 #include "bench/Responders.h"
@@ -75,7 +76,7 @@ void Turns(benchmark::State& state, const std::string& player) {
     if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
     bool started = false;
     if (player == "idlebot" || player == "dicebot")
-        started = engine.Start({std::string(VANTOR_BIN_DIR) + "/" + player});
+        started = engine.Start({buildpaths::BinDir() + "/" + player});
     else if (player == "idlebot baseline" || player == "dicebot baseline")
         started = engine.Start({BaselineDir() + "/" + player.substr(0, player.find(' '))});
     else if (player == "bare")

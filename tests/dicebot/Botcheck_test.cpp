@@ -2,6 +2,7 @@
 // whole match with the table's properties seen in the moves, its argument checks, and an
 // engine that goes silent, dies, or sends odd colour tokens.
 
+#include "tests/paths/BuildPaths.h"
 #include "tests/dicebot/Engine.h"
 #include "tests/dicebot/MoveChecks.h"
 
@@ -44,7 +45,7 @@ Outcome Botcheck(std::vector<std::string> options,
                     "exec \"$0\" \"$@\" >'" + base + ".out'", dicebot_test::DicebotPath()});
     options.insert(options.end(), playerArgs.begin(), playerArgs.end());
     Process botcheck;
-    botcheck.Start(std::string(VANTOR_BIN_DIR) + "/botcheck", options);
+    botcheck.Start(buildpaths::BinDir() + "/botcheck", options);
     Outcome run;
     run.botcheck = botcheck.Finish(std::chrono::seconds(60));
     run.out = Slurp(base + ".out");

@@ -2,6 +2,7 @@
 // console output, long lines, turn numbers outside its table, its argument checks, and the
 // ways a match can end.
 
+#include "tests/paths/BuildPaths.h"
 #include "tests/dicebot/Engine.h"
 #include "tests/dicebot/MoveChecks.h"
 #include "tests/dicebot/StateMessage.h"
@@ -229,7 +230,7 @@ TEST(Dicebot, ABreakWhileAMessageIsAwaitedEndsThePlayerAtTheNextLine) {
 }
 
 TEST(Dicebot, CarriesItsVersionText) {
-    std::ifstream binary(std::string(VANTOR_BIN_DIR) + "/dicebot", std::ios::binary);
+    std::ifstream binary(buildpaths::BinDir() + "/dicebot", std::ios::binary);
     std::stringstream content;
     content << binary.rdbuf();
     EXPECT_NE(content.str().find(std::string("$VER: Dicebot 0.0 (31.10.2010) C") + '\0'),

@@ -3,6 +3,7 @@
 // pipes, writes state messages on one and reads the moves from the other. Every wait is
 // bounded, so a player that misbehaves fails the test instead of hanging it.
 
+#include "tests/paths/BuildPaths.h"
 #include "platform/PipeService.h"
 #include "platform/Subprocess.h"
 #include "tests/dicebot/PipeFixture.h"
@@ -102,7 +103,7 @@ class Process {
 };
 
 inline std::string DicebotPath() {
-    return std::string(VANTOR_BIN_DIR) + "/dicebot";
+    return buildpaths::BinDir() + "/dicebot";
 }
 
 class Engine {

@@ -1,5 +1,6 @@
 // Idlebot as the engine meets it: the real program, started by botcheck.
 
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 
 #include <fstream>
@@ -10,7 +11,7 @@
 
 namespace {
 
-const std::string Bin = VANTOR_BIN_DIR;
+const std::string Bin = buildpaths::BinDir();
 
 struct Outcome {
     int status = -1; // the exit status
@@ -81,7 +82,7 @@ TEST(IdlebotMatch, FirstMessageEndingTheMatchGetsNoAnswer) {
 
 TEST(IdlebotMatch, RecordedMatchFromATraceFile) {
     const Outcome o =
-        Match({"--turns", "30", "--trace", std::string(VANTOR_SOURCE_DIR) + "/samples/demo.trace"});
+        Match({"--turns", "30", "--trace", buildpaths::SourceDir() + "/samples/demo.trace"});
     EXPECT_EQ(o.status, 0) << o.out << o.err;
     EXPECT_TRUE(Has(o.out, "result: PASS")) << o.out;
 }
@@ -146,7 +147,7 @@ TEST(IdlebotMatch, ChosenMinusOneEndsTheMatchEarly) {
 }
 
 TEST(IdlebotProgram, CarriesItsVersionText) {
-    const std::string binary = Slurp(std::string(VANTOR_BIN_DIR) + "/idlebot");
+    const std::string binary = Slurp(buildpaths::BinDir() + "/idlebot");
     EXPECT_TRUE(Has(binary, std::string("$VER: Idlebot 0.0 (17.1.2011)") + '\0'));
 }
 

@@ -1,3 +1,4 @@
+#include "tests/paths/BuildPaths.h"
 #include "TraceTestSupport.h"
 #include "tools/recorder/DemoMatch.h"
 
@@ -125,10 +126,10 @@ TEST(DemoMatch, SampleTraceIsThisRecording) {
     }
     TraceFileIO::CloseOutFile();
     ::testing::internal::GetCapturedStdout();
-    const std::string sample = ReadText(std::string(VANTOR_SOURCE_DIR) + "/samples/demo.trace");
+    const std::string sample = ReadText(buildpaths::SourceDir() + "/samples/demo.trace");
     EXPECT_TRUE(ReadText(path) == sample) << "samples/demo.trace is out of date";
 
-    const ReadResult r = ReadTrace(std::string(VANTOR_SOURCE_DIR) + "/samples/demo.trace");
+    const ReadResult r = ReadTrace(buildpaths::SourceDir() + "/samples/demo.trace");
     EXPECT_EQ(r.failure, "");
     ASSERT_EQ(r.snapshots.size(), 750u);
     EXPECT_EQ(r.snapshots.back().time, 29960.0f);

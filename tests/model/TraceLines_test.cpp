@@ -1,6 +1,7 @@
 // Lines that cross the reader's block edges: every part of a line read before a refill
 // must still be there after it, whatever the line's length and wherever the edge falls.
 
+#include "tests/paths/BuildPaths.h"
 #include "TraceTestSupport.h"
 #include "model/TraceLines.h"
 
@@ -114,7 +115,7 @@ TEST(LineReader, EveryLineLongerThanTheOneBeforeAcrossManyEdges) {
 
 // The first `count` snapshots of the sample trace (the text up to the next snapshot line).
 std::string SampleSnapshots(int count) {
-    const std::string sample = ReadText(std::string(VANTOR_SOURCE_DIR) + "/samples/demo.trace");
+    const std::string sample = ReadText(buildpaths::SourceDir() + "/samples/demo.trace");
     std::size_t at = 0;
     for (int n = 1; n <= count; ++n) {
         at = sample.find("\nsnapshot", at + 1);

@@ -1,3 +1,4 @@
+#include "tests/paths/BuildPaths.h"
 #include "ArgsFixture.h"
 #include "support/ArgsSupport.h"
 #include "support/DynStr0.h"
@@ -56,7 +57,7 @@ class DesktopInstall : public testing::Test {
         ASSERT_FALSE(folder_.Path().empty());
         prefix = folder_.Path();
         const platform::RunOutput run =
-            testrun::RunProgram({VANTOR_CMAKE, "--install", VANTOR_BUILD_DIR, "--prefix",
+            testrun::RunProgram({buildpaths::CMake(), "--install", buildpaths::BuildDir(), "--prefix",
                                  prefix.string(), "--component", "desktop"});
         ASSERT_EQ(run.Status(), 0) << run.out << run.err;
     }

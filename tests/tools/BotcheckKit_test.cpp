@@ -2,6 +2,7 @@
 // docs/, a record of a run and its replay (the same player gives the same answers; a
 // player under --wrap runs under the wrapper), and a failing run's record.
 
+#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
 #include "tests/tools/BotcheckRun.h"
 
@@ -226,7 +227,7 @@ void Check(const Json& value, const Json& schema, const Json& root, const std::s
 // The faults of `text` against the schema in docs/ (none: it fits).
 std::vector<std::string> SchemaFaults(const std::string& text) {
     const std::string schemaText =
-        Slurp(std::string(VANTOR_SOURCE_DIR) + "/docs/botcheck-verdict.schema.json");
+        Slurp(buildpaths::SourceDir() + "/docs/botcheck-verdict.schema.json");
     Json schema, value;
     std::string error;
     if (!JsonReader(schemaText).Read(schema, error)) return {"the schema: " + error};
@@ -499,7 +500,7 @@ TEST_P(BotcheckHostile, StatusTurnAndBoundedEnd) {
     const Verdict run = Botcheck(scratch,
                                  {"--turns", "3", "--limit-ms", "1000", "--grace-ms", "3000",
                                   "--start-ms", "1000", "--exit-ms", "1000", "--json", json},
-                                 {VANTOR_HOSTILE_PLAYER, h.mode, pidFile});
+                                 {buildpaths::HostilePlayer(), h.mode, pidFile});
     EXPECT_EQ(run.status, h.status) << run.report << run.errors.substr(0, 2000);
     // The start, one grace and one exit wait at most, and a margin for a loaded machine.
     EXPECT_LT(run.seconds, 6.0) << run.report;
@@ -552,7 +553,7 @@ TEST(BotcheckHostileErrors, LastErrorLinesAreTheEndOfAFlood) {
     Scratch scratch;
     ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
     const Verdict run = Botcheck(scratch, {"--turns", "3", "--limit-ms", "5000"},
-                                 {VANTOR_HOSTILE_PLAYER, "flood", scratch.dir() + "/pid"});
+                                 {buildpaths::HostilePlayer(), "flood", scratch.dir() + "/pid"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(Has(run.report, "player's last error lines:\n  | flood 9996 ")) << run.report;
     EXPECT_TRUE(Has(run.report, "  | flood: the last line\nresult: FAIL\n")) << run.report;
@@ -587,7 +588,7 @@ TEST(BotcheckHostileErrors, AFloodIsNotKeptOnDisk) {
     // botcheck runs beside the test, its folders in `tmp`.
     platform::SpawnOptions options;
     options.argv = {Bin("botcheck"),       "--turns",    "3",    "--limit-ms", "20000", "--",
-                    VANTOR_HOSTILE_PLAYER, "flood-hold", pidFile};
+                    buildpaths::HostilePlayer(), "flood-hold", pidFile};
     options.Set("TMPDIR", tmp);
     options.in = platform::Stream::Null();
     options.out = platform::Stream::File(scratch.dir() + "/out");

@@ -2,6 +2,7 @@
 // Runs the botcheck program from tests: a scratch folder per test program and one call
 // that runs botcheck with options and a player command and keeps what it printed.
 
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -35,7 +36,7 @@ inline std::string Slurp(const std::string& path) {
 }
 
 inline std::string Bin(const std::string& program) {
-    return std::string(VANTOR_BIN_DIR) + "/" + program;
+    return buildpaths::BinDir() + "/" + program;
 }
 
 // Runs botcheck with `options` and the player command.

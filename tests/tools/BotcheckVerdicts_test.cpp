@@ -3,6 +3,7 @@
 // and every fault botcheck injects is judged by what the player had to do, never blamed on
 // it.
 
+#include "tests/paths/BuildPaths.h"
 #include "tests/tools/BotcheckRun.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ TEST_P(BotcheckVerdict, JudgesWhatThePlayerHadToDo) {
     std::vector<std::string> options = {"--turns", "4", "--limit-ms", "5000"};
     options.insert(options.end(), c.options.begin(), c.options.end());
     const Verdict run =
-        Botcheck(*scratch_, options, {std::string(VANTOR_BIN_DIR) + "/" + c.player});
+        Botcheck(*scratch_, options, {buildpaths::BinDir() + "/" + c.player});
     EXPECT_EQ(run.status, c.status) << run.report << run.errors;
     for (const std::string& part : c.present)
         EXPECT_TRUE(Has(run.report, part)) << "missing \"" << part << "\" in\n" << run.report;

@@ -1,3 +1,4 @@
+#include "tests/paths/BuildPaths.h"
 #include "tools/botcheck/Cli.h"
 #include "tools/botcheck/Engine.h"
 #include "tools/botcheck/Messages.h"
@@ -185,7 +186,7 @@ std::string RecordedState(const std::string& dir, int number) {
 // message sent must still be the one its snapshots make, up to the -1 message, which
 // repeats the last snapshot played, however the match ends.
 TEST(BotcheckEngine, EachMessageIsTheOneItsSnapshotsMake) {
-    const std::string trace = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/tiny.trace";
+    const std::string trace = buildpaths::SourceDir() + "/tests/tools/data/tiny.trace";
     struct Case {
         const char* name;
         std::string tracePath;
@@ -294,7 +295,7 @@ TEST(BotcheckMessages, ColourTokenCanBeReplaced) {
 // data/synthetic_messages.txt: from one writer that went through the whole match (its kept
 // trail texts must not change a byte) and from a writer of their own.
 TEST(BotcheckMessages, SyntheticMessagesKeepTheirBytes) {
-    std::ifstream file(std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/synthetic_messages.txt",
+    std::ifstream file(buildpaths::SourceDir() + "/tests/tools/data/synthetic_messages.txt",
                        std::ios::binary);
     ASSERT_TRUE(file) << "cannot read tests/tools/data/synthetic_messages.txt";
     const std::string pinned{std::istreambuf_iterator<char>(file), {}};

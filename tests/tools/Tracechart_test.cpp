@@ -1,6 +1,7 @@
 // tracechart as a program: a small chart compared pixel by pixel with a committed
 // picture, the event lists as text and CSV, and its refusals of bad command lines.
 
+#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -21,8 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string Bin = VANTOR_BIN_DIR;
-const std::string Data = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/";
+const std::string Bin = buildpaths::BinDir();
+const std::string Data = buildpaths::SourceDir() + "/tests/tools/data/";
 
 const auto* const screen = xvfb::UseScreen(640, 480);
 
@@ -121,7 +122,7 @@ TEST(TracechartTest, RefusesBadCommandLines) {
 // reading of it) when the golden file was made.
 TEST(TracechartTest, DemoEventsMatchTheGoldenText) {
     std::string err, out;
-    ASSERT_EQ(RunChart(std::string(VANTOR_SOURCE_DIR) + "/samples/demo.trace -Events", err, out), 0)
+    ASSERT_EQ(RunChart(buildpaths::SourceDir() + "/samples/demo.trace -Events", err, out), 0)
         << err;
     const std::string want = Slurp(Data + "demo_events.txt");
     ASSERT_FALSE(want.empty()) << "cannot read " << Data << "demo_events.txt";

@@ -2,6 +2,7 @@
 // the viewer's own frames (drawn here the way the viewer draws them), for every kind of
 // output and every refusal.
 
+#include "tests/paths/BuildPaths.h"
 #include "graphics/Screen.h"
 #include "model/TraceFileIO.h"
 #include "platform/ProgramPipe.h"
@@ -41,9 +42,9 @@ namespace {
 namespace fs = std::filesystem;
 using Picture::Image;
 
-const std::string Bin = VANTOR_BIN_DIR;
-const std::string Tiny = std::string(VANTOR_SOURCE_DIR) + "/tests/tools/data/tiny.trace";
-const std::string Demo = std::string(VANTOR_SOURCE_DIR) + "/samples/demo.trace";
+const std::string Bin = buildpaths::BinDir();
+const std::string Tiny = buildpaths::SourceDir() + "/tests/tools/data/tiny.trace";
+const std::string Demo = buildpaths::SourceDir() + "/samples/demo.trace";
 const std::vector<float> TinyTimes = {0, 500, 1000, 1500, 2000};
 
 // ---- Schedules ----

@@ -14,8 +14,6 @@ add_executable(hostile_player ${CMAKE_CURRENT_SOURCE_DIR}/tools/hostile/HostileP
 target_link_libraries(hostile_player PRIVATE platform)
 set_target_properties(hostile_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(test_tools_BotcheckKit hostile_player)
-target_compile_definitions(test_tools_BotcheckKit PRIVATE
-  VANTOR_HOSTILE_PLAYER="$<TARGET_FILE:hostile_player>")
 
 # The report's parts: answer times, the list of turns above the budget, the JSON verdict.
 target_link_libraries(test_tools_BotcheckReport PRIVATE botcheck_lib)

@@ -1,6 +1,7 @@
 // Runs the real vantorscope binary headless, with the requesters answered from
 // VANTOR_ANSWERS, and checks its output, its requesters and its exit status.
 
+#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -60,7 +61,7 @@ class ReplayTest : public ::testing::Test {
     platform::SpawnOptions Viewer(const std::vector<std::string>& args,
                                   const std::string& answers) {
         platform::SpawnOptions options;
-        options.argv = {VANTOR_BIN_DIR "/vantorscope"};
+        options.argv = {buildpaths::BinDir() + "/vantorscope"};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
         options.Unset("DISPLAY").Unset("WAYLAND_DISPLAY").Set("VANTOR_ANSWERS", answers);
         return options;
@@ -281,8 +282,8 @@ TEST_F(ReplayTest, HelpListsStartAndSpeed) {
 }
 
 TEST(VantorscopeProgram, CarriesItsVersionText) {
-    const std::string binary = ReadFile(VANTOR_BIN_DIR "/vantorscope");
-    ASSERT_FALSE(binary.empty()) << "cannot read " VANTOR_BIN_DIR "/vantorscope";
+    const std::string binary = ReadFile(buildpaths::BinDir() + "/vantorscope");
+    ASSERT_FALSE(binary.empty()) << "cannot read " << buildpaths::BinDir() << "/vantorscope";
     EXPECT_NE(binary.find(std::string("$VER: 0.0 (30.4.2011)") + '\0'), std::string::npos);
 }
 

@@ -1,3 +1,4 @@
+#include "tests/paths/BuildPaths.h"
 #include "viewer/ViewerKeys.h"
 
 #include <gtest/gtest.h>
@@ -86,7 +87,7 @@ TEST(ViewerKeys, EveryActionHasOneRowWithAKeyAndAText) {
 
 // The README lists the keys exactly as the table has them.
 TEST(ViewerKeys, TheReadmeListsTheTable) {
-    std::ifstream in(VANTOR_SOURCE_DIR "/README.md");
+    std::ifstream in(buildpaths::SourceDir() + "/README.md");
     ASSERT_TRUE(in) << "README.md not found";
     std::stringstream text;
     text << in.rdbuf();

@@ -4,6 +4,7 @@
 // its outputs in files there, and the X commands that find its windows and look at them.
 // Every wait is bounded and ends early when its condition holds.
 
+#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
 #include "tests/platform/Screenshot.h"
 #include "tests/support/TempDir.h"
@@ -61,7 +62,7 @@ class ViewerOnXvfb : public ::testing::Test {
         // The X and SDL libraries keep some allocations for the life of the program.
         const std::string suppressions = dir_.File("lsan.supp");
         std::ofstream(suppressions) << "leak:libX11\nleak:libSDL2\nleak:libxcb\nleak:libdbus\n";
-        options.argv = {VANTOR_BIN_DIR "/vantorscope"};
+        options.argv = {buildpaths::BinDir() + "/vantorscope"};
         options.argv.insert(options.argv.end(), args.begin(), args.end());
         options.Set("DISPLAY", display_).Unset("WAYLAND_DISPLAY");
         // Quietly: a test may compare the error output exactly.
