@@ -2,13 +2,13 @@
 // the viewer's own frames (drawn here the way the viewer draws them), for every kind of
 // output and every refusal.
 
-#include "tests/paths/BuildPaths.h"
 #include "graphics/Screen.h"
 #include "model/TraceFileIO.h"
 #include "platform/ProgramPipe.h"
 #include "platform/Subprocess.h"
 #include "support/DynStr.h"
 #include "tests/graphics/GraphicsFixture.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/vantorexport/ExportOptions.h"
