@@ -42,6 +42,7 @@ sanitizer_tests() {
 
 stage setup bash scripts/setup.sh
 stage_bg format format_check
+stage_bg kits bash scripts/kits.sh
 stage build bash scripts/build.sh build/test
 
 # The normal tests run at full priority beside everything that only needs the normal
