@@ -363,6 +363,11 @@ static void dump(const char *path) {
 }
 
 int main(int argc, char **argv) {
+    static const char usage[] = "usage: bot -cp CMDPIPE -sp STATEPIPE | --dump FILE\n";
+    if (argc == 2 && strcmp(argv[1], "--help") == 0) {
+        fputs(usage, stdout);
+        return 0;
+    }
     if (argc == 3 && strcmp(argv[1], "--dump") == 0) {
         dump(argv[2]);
         return 0;
@@ -373,7 +378,7 @@ int main(int argc, char **argv) {
         if (strcmp(argv[i], "-sp") == 0) state = argv[i + 1];
     }
     if (argc != 5 || cmd == NULL || state == NULL) {
-        fprintf(stderr, "usage: bot -cp CMDPIPE -sp STATEPIPE | --dump FILE\n");
+        fputs(usage, stderr);
         return 2;
     }
     play(cmd, state);

@@ -78,7 +78,7 @@ PipeIO::Pipe statePipe = nullptr, cmdPipe = nullptr;
 State state;
 
 // The name without a "PIPE:" prefix (in any letter case); OpenPipe adds it again.
-std::string Bare(std::string name) {
+std::string Bare(const std::string& name) {
     std::string head = name.substr(0, 5);
     std::transform(head.begin(), head.end(), head.begin(),
                    [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
@@ -113,6 +113,12 @@ void ClosePipes() {
     if (cmdPipe != nullptr) PipeIO::ClosePipe(cmdPipe);
 }
 
+constexpr const char* Usage =
+    "usage: kitbot -cp CMDPIPE -sp STATEPIPE\n"
+    "The C++ starter kit: plays one side of a match through the engine's pipes, turning its\n"
+    "sled toward the nearest neutral puck. With VANTOR_DEBUG_FILE set it appends its drawing\n"
+    "records to that file.\n";
+
 constexpr Lifecycle::Module Own[] = {
     {"PipeIO", PipeIO::Init, PipeIO::Term},
     {"PlayerLib", PlayerLib::Init, PlayerLib::Term},
@@ -122,13 +128,17 @@ constexpr Lifecycle::Module Own[] = {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--help") {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string_view key = argv[i];
         if (key == "-cp") cmdName = argv[i + 1];
         if (key == "-sp") stateName = argv[i + 1];
     }
     if (argc != 5 || cmdName.empty() || stateName.empty()) {
-        std::fputs("usage: kitbot -cp CMDPIPE -sp STATEPIPE\n", stderr);
+        std::fputs(Usage, stderr);
         return 2;
     }
     return Lifecycle::Run(

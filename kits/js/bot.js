@@ -281,14 +281,20 @@ function dump(file) {
   process.stdout.write(out.join('\n') + '\n');
 }
 
+const USAGE = 'usage: node bot.js -cp CMDPIPE -sp STATEPIPE | --dump FILE\n';
+
 function main(args) {
+  if (args.length === 1 && args[0] === '--help') {
+    process.stdout.write(USAGE);
+    return 0;
+  }
   if (args.length === 2 && args[0] === '--dump') {
     dump(args[1]);
     return 0;
   }
   const cp = args.indexOf('-cp'), sp = args.indexOf('-sp');
   if (args.length !== 4 || cp < 0 || sp < 0 || cp % 2 || sp % 2) {
-    process.stderr.write('usage: node bot.js -cp CMDPIPE -sp STATEPIPE | --dump FILE\n');
+    process.stderr.write(USAGE);
     return 2;
   }
   play(args[cp + 1], args[sp + 1]);

@@ -104,11 +104,11 @@ class Drawing:
     def _text(text):
         return "".join(" " if ord(c) < 32 or ord(c) == 127 else c for c in str(text)).strip()
 
-    def _shape(self, kind, layer, colour, numbers):
+    def _shape(self, kind, layer, colour, numbers, text=""):
         if colour not in COLOURS:
             raise ValueError("colour must be one of " + " ".join(COLOURS))
         nums = " ".join("%.2f" % (v + 0.0) for v in numbers)
-        self._add("%s %s %s %s" % (kind, self._layer(layer), colour, nums))
+        self._add(" ".join(f for f in (kind, self._layer(layer), colour, nums, text) if f))
 
     def circle(self, layer, colour, x, y, radius):
         self._shape("circle", layer, colour, (x, y, abs(radius)))
@@ -121,9 +121,8 @@ class Drawing:
 
     def text(self, layer, colour, x, y, text):
         text = self._text(text)
-        if text:
-            self._shape("text", layer, colour, (x, y))
-            self._lines[-1] = self._lines[-1][:-1] + " " + text + "\n"
+        if text:  # a text record without text would not read
+            self._shape("text", layer, colour, (x, y), text)
 
     def log(self, text):
         self._add("log " + self._text(text))
@@ -338,13 +337,19 @@ def dump(path):
     sys.stdout.write("\n".join(out) + "\n")
 
 
+USAGE = "usage: bot.py -cp CMDPIPE -sp STATEPIPE | --dump FILE\n"
+
+
 def main(args):
+    if args == ["--help"]:
+        sys.stdout.write(USAGE)
+        return 0
     if len(args) == 2 and args[0] == "--dump":
         dump(args[1])
         return 0
     names = dict(zip(args[0::2], args[1::2]))
     if len(args) != 4 or set(names) != {"-cp", "-sp"}:
-        sys.stderr.write("usage: bot.py -cp CMDPIPE -sp STATEPIPE | --dump FILE\n")
+        sys.stderr.write(USAGE)
         return 2
     play(names["-cp"], names["-sp"])
     return 0

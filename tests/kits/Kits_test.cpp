@@ -68,17 +68,19 @@ struct MatchCase {
     const char* source; // "" for the built-in match, else a trace under the source folder
     bool prefix;        // names given as PIPE:NAME
     bool drawings;      // VANTOR_DEBUG_FILE set
+    const char* fault;  // botcheck's options for an engine fault the bot must survive
 };
 
 void PrintTo(const MatchCase& match, std::ostream* out) {
     *out << (*match.source != '\0' ? match.source : "built-in match")
-         << (match.prefix ? ", PIPE: names" : "") << (match.drawings ? ", drawings" : "");
+         << (match.prefix ? ", PIPE: names" : "") << (match.drawings ? ", drawings" : "") << " "
+         << match.fault;
 }
 
 class KitMatch : public testing::TestWithParam<std::tuple<Kit, MatchCase>> {};
 
 TEST_P(KitMatch, PassesBotcheck) {
-    CheckInterpreters();
+    ASSERT_NO_FATAL_FAILURE(CheckInterpreters());
     const auto& [kit, match] = GetParam();
     TempDir scratch("kitmatch");
     constexpr int Turns = 20;
@@ -89,6 +91,7 @@ TEST_P(KitMatch, PassesBotcheck) {
     if (*match.source != '\0')
         argv.insert(argv.end(), {"--trace", buildpaths::SourceDir() + "/" + match.source});
     if (match.prefix) argv.push_back("--prefix");
+    for (const std::string& word : testrun::Words(match.fault)) argv.push_back(word);
     argv.push_back("--");
     argv.insert(argv.end(), kit.command.begin(), kit.command.end());
     platform::SpawnOptions options;
@@ -123,17 +126,25 @@ TEST_P(KitMatch, PassesBotcheck) {
 }
 
 constexpr MatchCase Matches[] = {
-    {"", false, true},
-    {"", true, false},
-    {"samples/demo.trace", false, false},
-    {"samples/demo.trace", true, true},
+    {"", false, true, ""},
+    {"", true, false, ""},
+    {"samples/demo.trace", false, false, ""},
+    {"samples/demo.trace", true, true, ""},
+    // A vanished or silent engine ends the bot with PipeIOTimeOut.
+    {"", false, false, "--die-at 5"},
+    {"", false, false, "--silent-after 5"},
 };
 
 std::string MatchName(const testing::TestParamInfo<std::tuple<Kit, MatchCase>>& info) {
     const Kit& kit = std::get<0>(info.param);
     const MatchCase& match = std::get<1>(info.param);
-    return kit.name + (*match.source != '\0' ? "_trace" : "_builtin") +
-           (match.prefix ? "_prefix" : "_plain");
+    std::string name = kit.name + (*match.source != '\0' ? "_trace" : "_builtin") +
+                       (match.prefix ? "_prefix" : "_plain");
+    for (const std::string& word : testrun::Words(match.fault)) {
+        if (word.rfind("--", 0) == 0) name += "_" + word.substr(2);
+    }
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kits, KitMatch,
@@ -239,7 +250,7 @@ std::string FirstDifference(const std::string& want, const std::string& got) {
 }
 
 TEST_P(KitReader, RecordsMatchThePlayerLibrary) {
-    CheckInterpreters();
+    ASSERT_NO_FATAL_FAILURE(CheckInterpreters());
     const std::string text = Slurp(buildpaths::SourceDir() + "/tests/kits/data/messages.txt");
     ASSERT_FALSE(text.empty()) << "tests/kits/data/messages.txt is missing";
     const std::string want = LibraryRecords(text);
@@ -248,7 +259,7 @@ TEST_P(KitReader, RecordsMatchThePlayerLibrary) {
 }
 
 TEST_P(KitReader, FaultsStopWithThePlayerLibrarysMessage) {
-    CheckInterpreters();
+    ASSERT_NO_FATAL_FAILURE(CheckInterpreters());
     const std::string text = Slurp(buildpaths::SourceDir() + "/tests/kits/data/messages.txt");
     // The second message of the file starts after the first one's 124 lines.
     std::vector<std::string> lines;
