@@ -79,6 +79,25 @@ static void draw(const char *format, ...) {
     fprintf(draw_file, "%d %s\n", draw_turn, text);
 }
 
+/* Layer names: 1 to 32 letters, digits, '_', '.' or '-'. Colours as listed above. */
+static void draw_circle(const char *layer, const char *colour, double x, double y, double r) {
+    draw("circle %.32s %s %.2f %.2f %.2f", layer, colour, x, y, fabs(r));
+}
+static void draw_line(const char *layer, const char *colour, double x1, double y1, double x2,
+                      double y2) {
+    draw("line %.32s %s %.2f %.2f %.2f %.2f", layer, colour, x1, y1, x2, y2);
+}
+static void draw_cross(const char *layer, const char *colour, double x, double y, double size) {
+    draw("cross %.32s %s %.2f %.2f %.2f", layer, colour, x, y, fabs(size));
+}
+static void draw_text(const char *layer, const char *colour, double x, double y,
+                      const char *text) {
+    if (*text != '\0') draw("text %.32s %s %.2f %.2f %s", layer, colour, x, y, text);
+}
+static void draw_log(const char *text) {
+    draw("log %s", text);
+}
+
 /* Sends the turn's records on their way; called before the move is sent. */
 static void draw_flush(void) {
     if (draw_file != NULL) fflush(draw_file);
@@ -106,10 +125,14 @@ static Move choose_move(const State *s) {
     /* The shorter way round, at most 0.2 radians a turn. */
     double delta = remainder(wanted - sled->dir, 2 * PI);
     move.sled_turn = delta > 0.2 ? 0.2 : delta < -0.2 ? -0.2 : delta;
-    draw("line aim yellow %.2f %.2f %.2f %.2f", sled->pos.x, sled->pos.y, target->pos.x,
-         target->pos.y);
-    draw("circle aim green %.2f %.2f 12", target->pos.x, target->pos.y);
-    draw("log target %.0f,%.0f turn %.2f", target->pos.x, target->pos.y, move.sled_turn);
+    char log[80];
+    snprintf(log, sizeof log, "target %.0f,%.0f turn %.2f", target->pos.x, target->pos.y,
+             move.sled_turn);
+    draw_line("aim", "yellow", sled->pos.x, sled->pos.y, target->pos.x, target->pos.y);
+    draw_circle("aim", "green", target->pos.x, target->pos.y, 12);
+    draw_cross("aim", "red", sled->pos.x, sled->pos.y, 6);
+    draw_text("aim", "white", target->pos.x + 14, target->pos.y, "target");
+    draw_log(log);
     return move;
 }
 
@@ -132,7 +155,7 @@ static int refill(void) {
     memmove(in_buf, in_buf + in_start, in_end - in_start);
     in_end -= in_start;
     in_start = 0;
-    if (in_end == sizeof in_buf) fail("ReadReal?", "a line of the state message is too long");
+    if (in_end == sizeof in_buf) fail("NxtLine?", "a line of the state message is too long");
     for (;;) {
         if (in_is_pipe) {
             struct pollfd p = {in_fd, POLLIN, 0};
@@ -155,7 +178,7 @@ static int next_line(void) {
         char *lf = memchr(in_buf + in_start, '\n', in_end - in_start);
         if (lf != NULL) {
             size_t n = (size_t)(lf - (in_buf + in_start));
-            if (n >= sizeof line) fail("ReadReal?", "a line of the state message is too long");
+            if (n >= sizeof line) fail("NxtLine?", "a line of the state message is too long");
             memcpy(line, in_buf + in_start, n);
             line[n] = '\0';
             in_start += n + 1;

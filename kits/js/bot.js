@@ -201,7 +201,7 @@ function pipeLines(fd) {
   const chunk = Buffer.alloc(65536);
   let kept = '';
   return () => {
-    let waited = 0;
+    let deadline = Date.now() + READ_TIMEOUT_MS;
     for (;;) {
       const lf = kept.indexOf('\n');
       if (lf >= 0) {
@@ -214,14 +214,13 @@ function pipeLines(fd) {
         got = fs.readSync(fd, chunk, 0, chunk.length, null);
       } catch (e) {
         if (e.code !== 'EAGAIN') throw e;
-        if (waited >= READ_TIMEOUT_MS) throw new EngineGone(`no state data for ${READ_TIMEOUT_MS} ms`);
+        if (Date.now() > deadline) throw new EngineGone(`no state data for ${READ_TIMEOUT_MS} ms`);
         sleep(1);
-        waited += 1;
         continue;
       }
       if (got === 0) throw new EngineGone('the engine closed the state pipe');
       kept += chunk.toString('latin1', 0, got);
-      waited = 0;
+      deadline = Date.now() + READ_TIMEOUT_MS;
     }
   };
 }
@@ -229,14 +228,14 @@ function pipeLines(fd) {
 // Writes all of a move; the command pipe is non-blocking, so a full pipe is waited out.
 function writeAll(fd, text) {
   const bytes = Buffer.from(text, 'latin1');
-  let done = 0, waited = 0;
+  const deadline = Date.now() + READ_TIMEOUT_MS;
+  let done = 0;
   while (done < bytes.length) {
     try {
       done += fs.writeSync(fd, bytes, done);
     } catch (e) {
-      if (e.code !== 'EAGAIN' || waited >= READ_TIMEOUT_MS) throw e;
+      if (e.code !== 'EAGAIN' || Date.now() > deadline) throw e;
       sleep(1);
-      waited += 1;
     }
   }
 }
