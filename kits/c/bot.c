@@ -79,20 +79,25 @@ static void draw(const char *format, ...) {
     fprintf(draw_file, "%d %s\n", draw_turn, text);
 }
 
+/* A value that is not finite would not read: it is written as 0. */
+static double fin(double v) {
+    return isfinite(v) ? v : 0;
+}
+
 /* Layer names: 1 to 32 letters, digits, '_', '.' or '-'. Colours as listed above. */
 static void draw_circle(const char *layer, const char *colour, double x, double y, double r) {
-    draw("circle %.32s %s %.2f %.2f %.2f", layer, colour, x, y, fabs(r));
+    draw("circle %.32s %s %.2f %.2f %.2f", layer, colour, fin(x), fin(y), fabs(fin(r)));
 }
 static void draw_line(const char *layer, const char *colour, double x1, double y1, double x2,
                       double y2) {
-    draw("line %.32s %s %.2f %.2f %.2f %.2f", layer, colour, x1, y1, x2, y2);
+    draw("line %.32s %s %.2f %.2f %.2f %.2f", layer, colour, fin(x1), fin(y1), fin(x2), fin(y2));
 }
 static void draw_cross(const char *layer, const char *colour, double x, double y, double size) {
-    draw("cross %.32s %s %.2f %.2f %.2f", layer, colour, x, y, fabs(size));
+    draw("cross %.32s %s %.2f %.2f %.2f", layer, colour, fin(x), fin(y), fabs(fin(size)));
 }
 static void draw_text(const char *layer, const char *colour, double x, double y,
                       const char *text) {
-    if (*text != '\0') draw("text %.32s %s %.2f %.2f %s", layer, colour, x, y, text);
+    if (*text != '\0') draw("text %.32s %s %.2f %.2f %s", layer, colour, fin(x), fin(y), text);
 }
 static void draw_log(const char *text) {
     draw("log %s", text);

@@ -74,7 +74,8 @@ class Drawing {
   shape(kind, layer, colour, numbers, text) {
     if (!COLOURS.includes(colour)) throw new Error('colour must be one of ' + COLOURS.join(' '));
     if (this.fd === null) return;
-    const nums = numbers.map((v) => (v + 0).toFixed(2)).join(' ');
+    // A value that is not finite would not read: it is written as 0.
+    const nums = numbers.map((v) => (Number.isFinite(v) ? v + 0 : 0).toFixed(2)).join(' ');
     this.lines.push(`${this.turn} ${kind} ${Drawing.layer(layer)} ${colour} ${nums}${text ? ' ' + text : ''}\n`);
   }
   circle(layer, colour, x, y, r) { this.shape('circle', layer, colour, [x, y, Math.abs(r)]); }

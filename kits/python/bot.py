@@ -107,7 +107,8 @@ class Drawing:
     def _shape(self, kind, layer, colour, numbers, text=""):
         if colour not in COLOURS:
             raise ValueError("colour must be one of " + " ".join(COLOURS))
-        nums = " ".join("%.2f" % (v + 0.0) for v in numbers)
+        # A value that is not finite would not read: it is written as 0.
+        nums = " ".join("%.2f" % (v + 0.0 if math.isfinite(v) else 0.0) for v in numbers)
         self._add(" ".join(f for f in (kind, self._layer(layer), colour, nums, text) if f))
 
     def circle(self, layer, colour, x, y, radius):
