@@ -301,11 +301,15 @@ function main(args) {
   return 0;
 }
 
-try {
-  process.exitCode = main(process.argv.slice(2));
-} catch (e) {
-  if (e instanceof BadMessage) process.stderr.write(`${e.message}\nthe state message does not read\n`);
-  else if (e instanceof EngineGone) process.stderr.write(`PipeIOTimeOut\n${e.message}\n`);
-  else process.stderr.write(`${e.stack}\n`);
-  process.exitCode = 1;
+// Run as a program; required as a module (by tests), it only hands out its parts.
+if (require.main === module) {
+  try {
+    process.exitCode = main(process.argv.slice(2));
+  } catch (e) {
+    if (e instanceof BadMessage) process.stderr.write(`${e.message}\nthe state message does not read\n`);
+    else if (e instanceof EngineGone) process.stderr.write(`PipeIOTimeOut\n${e.message}\n`);
+    else process.stderr.write(`${e.stack}\n`);
+    process.exitCode = 1;
+  }
 }
+module.exports = { Drawing, readState, formatMove, chooseMove };

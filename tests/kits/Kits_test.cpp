@@ -151,6 +151,61 @@ INSTANTIATE_TEST_SUITE_P(Kits, KitMatch,
                          testing::Combine(testing::ValuesIn(Kits()), testing::ValuesIn(Matches)),
                          MatchName);
 
+// ---- The kits' drawing helpers ----
+
+// Every helper call makes one record that reads, whatever it is given: a layer name with
+// other characters or too long, a value that is not finite, a size below zero, control
+// characters in a text, a text of blanks (no record).
+TEST(KitDrawing, HelpersWriteRecordsThatRead) {
+    ASSERT_NO_FATAL_FAILURE(CheckInterpreters());
+    const std::string kits = buildpaths::SourceDir() + "/kits";
+    const std::string calls = "d.turn = 3; d.circle('my aim!', 'green', 1, 2, -3); "
+                              "d.line('" +
+                              std::string(40, 'a') +
+                              "', 'red', NAN, 2, 3, 4); "
+                              "d.cross('x', 'blue', 1, 2, 3); "
+                              "d.text('t', 'white', 1, 2, 'two\\nlines\\r'); "
+                              "d.text('t', 'white', 1, 2, ' \\t '); d.log('bell\\x07'); "
+                              "d.flush()";
+    const std::vector<std::pair<std::string, std::vector<std::string>>> runs = {
+        {"python",
+         {VANTOR_PYTHON3, "-c",
+          "import sys; sys.path.insert(0, '" + kits +
+              "/python'); import bot; "
+              "d = bot.Drawing(); NAN = float('nan'); " +
+              calls}},
+        {"js",
+         {VANTOR_NODE, "-e",
+          "const bot = require('" + kits +
+              "/js/bot.js'); const d = new bot.Drawing(); "
+              "const NAN = NaN; " +
+              calls}},
+    };
+    const std::vector<std::string> want = {
+        "3 circle my_aim_ green 1.00 2.00 3.00",
+        "3 line " + std::string(32, 'a') + " red 0.00 2.00 3.00 4.00",
+        "3 cross x blue 1.00 2.00 3.00",
+        "3 text t white 1.00 2.00 two lines",
+        "3 log bell",
+    };
+    for (const auto& [name, argv] : runs) {
+        TempDir scratch("kitdrawing");
+        const std::string file = scratch.File("drawings.txt");
+        platform::SpawnOptions options;
+        options.Set("VANTOR_DEBUG_FILE", file);
+        const platform::RunOutput run = testrun::RunProgram(argv, options);
+        ASSERT_EQ(run.Status(), 0) << name << ": " << run.err;
+        BotDrawing::Reader reader;
+        std::string error;
+        ASSERT_TRUE(BotDrawing::ReadFile(file, reader, error)) << name << ": " << error;
+        for (const BotDrawing::Problem& p : reader.Problems())
+            ADD_FAILURE() << name << ": " << Describe(p);
+        std::vector<std::string> got;
+        for (const BotDrawing::Record& r : reader.Records()) got.push_back(Format(r));
+        EXPECT_EQ(got, want) << name;
+    }
+}
+
 // ---- The kits' readers against the player library's ----
 
 // The records of every message in `text` in the kits' common form, read by the player
