@@ -2,6 +2,7 @@
 
 #include "tools/botcheck/Engine.h"
 #include "tools/botcheck/JsonVerdict.h"
+#include "tools/botcheck/Preflight.h"
 #include "tools/botcheck/Replay.h"
 
 #include <cctype>
@@ -71,7 +72,8 @@ constexpr const char* Usage =
     "other than 0, 1 or 2, and answers otherwise; a silent or dying engine ends the player\n"
     "through its read time-out, PipeIOTimeOut or PipeIO:read timeout). The player's error\n"
     "output is shown after it ends.\n"
-    "Exit status: 0 when the player kept the contract, 1 when not, 2 for a bad command line.\n";
+    "Exit status: 0 when the player kept the contract, 1 when not, 2 for a bad command line\n"
+    "or a file or folder of the options that cannot be used (told before the player starts).\n";
 
 bool ToInt(std::string_view text, int& value) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -298,7 +300,13 @@ int Main(int argc, char** argv) {
     std::vector<std::string> command;
     std::string error;
     if (!ParseOptions(args, options, command, error)) {
-        std::fprintf(stderr, "botcheck: %s\n%s", error.c_str(), Usage);
+        // The one fault, not the whole help.
+        std::fprintf(stderr, "botcheck: %s\nbotcheck --help lists the options\n", error.c_str());
+        return 2;
+    }
+    // Every file and folder the options name is checked before a player starts.
+    if (!CheckOptionPaths(options, error)) {
+        std::fprintf(stderr, "botcheck: %s\n", error.c_str());
         return 2;
     }
     if (!options.replayDir.empty()) {
@@ -309,11 +317,18 @@ int Main(int argc, char** argv) {
     }
     // The verdict file takes every message's entry as the match goes on.
     VerdictWriter json;
-    Engine engine(options);
-    if (!options.jsonPath.empty()) {
-        (void)json.Open(options.jsonPath); // A file that cannot be written is told at the end.
-        engine.SetTurnListener([&json](const TurnNote& note) { json.AddTurn(note); });
+    if (!options.jsonPath.empty() && !json.Open(options.jsonPath)) {
+        std::fprintf(stderr, "botcheck: --json: cannot write %s\n", options.jsonPath.c_str());
+        return 2;
     }
+    Engine engine(options);
+    if (!engine.OpenRecord(error)) {
+        json.Discard();
+        std::fprintf(stderr, "botcheck: %s\n", error.c_str());
+        return 2;
+    }
+    if (!options.jsonPath.empty())
+        engine.SetTurnListener([&json](const TurnNote& note) { json.AddTurn(note); });
     const Report& report = engine.Run(command);
     std::fputs(report.Text().c_str(), stdout);
     std::fflush(stdout);

@@ -301,19 +301,24 @@ ChildMode Engine::SpawnMode() const {
     return mode;
 }
 
-bool Engine::OpenRecord() {
-    if (options_.recordDir.empty()) return true;
-    std::string error;
+bool Engine::OpenRecord(std::string& error) {
+    if (options_.recordDir.empty() || record_) return true;
     record_ = std::make_unique<Record>();
     if (record_->Open(options_.recordDir, error)) return true;
     record_.reset();
+    return false;
+}
+
+bool Engine::OpenRecordOrStop() {
+    std::string error;
+    if (OpenRecord(error)) return true;
     Violation("engine: " + error);
     stopped_ = true;
     return false;
 }
 
 bool Engine::Start(std::vector<std::string> command) {
-    if (!PrepareDirectory() || !OpenRecord()) return false;
+    if (!OpenRecordOrStop() || !PrepareDirectory()) return false;
     if (options_.giveNames) {
         const std::string prefix = options_.prefix ? "PIPE:" : "";
         command.insert(command.end(),
@@ -333,7 +338,7 @@ bool Engine::Start(std::vector<std::string> command) {
 }
 
 bool Engine::Start(const std::function<int(const std::string&, const std::string&)>& player) {
-    if (!PrepareDirectory() || !OpenRecord()) return false;
+    if (!OpenRecordOrStop() || !PrepareDirectory()) return false;
     const std::string cmd = options_.cmdName, state = options_.stateName;
     spawned_ = Clock::now();
     ChildMode mode = SpawnMode();

@@ -136,6 +136,11 @@ class Engine {
     explicit Engine(Options options);
     ~Engine(); // Stops the player if needed and removes the pipe directory.
 
+    // Opens the record folder of the options, when one is given, so that a fault there is
+    // found before the player starts; FALSE with `error` set (one line) when it cannot.
+    // Start opens it when this was not called.
+    bool OpenRecord(std::string& error);
+
     // Prepares the pipe directory, starts the player and opens both pipes. FALSE (with the
     // reason among the violations) when the player did not connect.
     bool Start(std::vector<std::string> command);
@@ -253,7 +258,8 @@ class Engine {
     MessageWriter messages_;
     bool writerSeen_ = false; // the player has written to its command pipe
     std::chrono::steady_clock::time_point spawned_;
-    bool OpenRecord();
+    // OpenRecord; a failure becomes a violation and stops the match.
+    bool OpenRecordOrStop();
     ChildMode SpawnMode() const;
     std::unique_ptr<class Record> record_;
 };

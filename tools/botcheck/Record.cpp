@@ -11,8 +11,6 @@ namespace Botcheck {
 
 namespace {
 
-constexpr const char* IndexName = "index";
-
 // Reads "WORD N\n" and then exactly N bytes.
 bool ReadCounted(std::istream& in, const std::string& word, std::string& bytes) {
     std::string line;
@@ -59,7 +57,7 @@ bool Record::Open(const std::string& dir, std::string& error) {
         error = "--record: cannot make the folder " + dir + ": " + ec.message();
         return false;
     }
-    const std::string index = dir + "/" + IndexName;
+    const std::string index = dir + "/" + RecordIndexName;
     if (std::filesystem::exists(index)) {
         error = "--record: " + dir + " already holds a record; choose an empty folder";
         return false;
@@ -101,7 +99,7 @@ void Record::Close(bool passed) {
 }
 
 bool ReadRecord(const std::string& dir, std::vector<RecordedTurn>& turns, std::string& error) {
-    const std::string index = dir + "/" + IndexName;
+    const std::string index = dir + "/" + RecordIndexName;
     std::ifstream in(index);
     if (!in) {
         error = "cannot read " + index + " (not a botcheck record?)";

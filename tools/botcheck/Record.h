@@ -52,6 +52,9 @@ class Record {
     std::FILE* index_ = nullptr;
 };
 
+// The name of a record's index file inside its folder.
+inline constexpr const char* RecordIndexName = "index";
+
 // The file name of message `message` ("000003.turn").
 std::string TurnFileName(int message);
 
