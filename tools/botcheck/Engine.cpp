@@ -2,6 +2,7 @@
 
 #include "platform/PipeService.h"
 #include "tools/botcheck/Record.h"
+#include "tools/botcheck/Shown.h"
 #include "tools/botcheck/TraceSource.h"
 
 #include <algorithm>
@@ -40,20 +41,6 @@ std::string Upper(std::string text) {
 std::string FifoPath(std::string name) {
     if (Upper(name.substr(0, 5)) == "PIPE:") name = name.substr(5);
     return "PIPE:" + Upper(name);
-}
-
-std::string Shown(const std::string& line) {
-    std::string out;
-    for (char c : line) {
-        if (c == '\r') {
-            out += "\\r";
-        } else if (static_cast<unsigned char>(c) < 32) {
-            out += '?';
-        } else {
-            out += c;
-        }
-    }
-    return out.size() > 120 ? out.substr(0, 120) + "..." : out;
 }
 
 std::string Ms(double ms) {
@@ -854,7 +841,8 @@ Engine::Exchange Engine::Resend(const std::string& message, int turn) {
     }
     DrainUnasked();
     ++messageNumber_;
-    BeginNote(messageNumber_, turn);
+    TurnNote& note = BeginNote(messageNumber_, turn);
+    if (turn == -1) note.status = Status::Ended;
     x.sent = SendMessage(message, true);
     if (!x.sent) {
         stopped_ = true;
