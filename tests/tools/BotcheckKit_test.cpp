@@ -606,6 +606,37 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"requester", 0, "", 0, ""},
         Hostile{"hang-end", 1, "hung", 4, "after the -1 message; killed"}));
 
+// The player's standard output is collected and shown apart, marked, after its moves and
+// before the report, also when botcheck's own output goes to a file.
+TEST(BotcheckHostileOutput, ThePlayersStandardOutputIsShownApart) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string out = scratch.dir() + "/report.txt";
+    platform::SpawnOptions options;
+    options.out = platform::Stream::File(out);
+    const platform::RunOutput run = testrun::RunProgram(
+        {Bin("botcheck"), "--turns", "3", "--limit-ms", "5000", "--dump-moves", "--",
+         buildpaths::HostilePlayer(), "chatty", scratch.dir() + "/pid"},
+        options);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.ended->code, 0) << Slurp(out) << run.err;
+    const std::vector<std::string> expected = {
+        "move 1: 0.00 0.00 0.00 0.00 0.00",
+        "move 2: 0.00 0.00 0.00 0.00 0.00",
+        "move 3: 0.00 0.00 0.00 0.00 0.00",
+        "player's standard output:",
+        "  | chatty thinks about turn 1",
+        "  | chatty thinks about turn 2",
+        "  | chatty thinks about turn 3",
+        "  | chatty thinks about turn -1",
+        "turns: 3",
+    };
+    const std::vector<std::string> lines = Lines(Slurp(out));
+    ASSERT_GE(lines.size(), expected.size()) << Slurp(out);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9), expected) << Slurp(out);
+    EXPECT_EQ(lines.back(), "result: PASS");
+}
+
 // The last error lines come from the end of a flood, with every failure.
 TEST(BotcheckHostileErrors, LastErrorLinesAreTheEndOfAFlood) {
     Scratch scratch;

@@ -581,7 +581,10 @@ TEST(BotcheckReport, BudgetNamesTheSlowestTurnsAndWarnsAboveTheShare) {
     r.startMs = 12.5;
     r.endMs = 3.25;
     const std::string text = r.BudgetText();
-    EXPECT_NE(text.find("budget: 8 turns answered; median 49.750 ms"), std::string::npos) << text;
+    // The median by the nearest rank is the fourth of the eight, a time a turn had.
+    EXPECT_NE(text.find("budget: 8 turns answered; median 49.500 ms, p99 80.000 ms"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("slowest: turn 5 80.000 ms; turn 2 60.000 ms; turn 7 51.000 ms; turn 4 "
                         "50.000 ms; turn 6 49.500 ms\n"),
               std::string::npos)

@@ -193,7 +193,8 @@ void Engine::PassOnNote() {
     if (turnListener_) turnListener_(*report_.lastTurn);
 }
 
-void Engine::Fail(Status status, const std::string& where, const std::string& detail) {
+void Engine::Fail(Status status, const std::string& where, const std::string& detail,
+                  const std::string& repeatKey) {
     if (!report_.lastTurn) BeginNote(0, 0);
     TurnNote& note = *report_.lastTurn;
     // One cause per turn: the first one found.
@@ -202,7 +203,14 @@ void Engine::Fail(Status status, const std::string& where, const std::string& de
         note.failed = true;
         note.detail = detail;
     }
-    Violation(where + ": " + StatusWord(status) + (detail.empty() ? "" : ": " + detail));
+    const std::string text =
+        where + ": " + StatusWord(status) + (detail.empty() ? "" : ": " + detail);
+    if (repeatKey.empty()) {
+        Violation(text);
+    } else {
+        repeated_.Add(report_.violations, std::string(StatusWord(status)) + ": " + repeatKey,
+                      note.turn, text);
+    }
     report_.lastErrors = LastErrorLines();
 }
 
@@ -240,6 +248,7 @@ void Engine::SettleErrors() {
     if (errorsSettled_ || !child_.started() || !child_.Ended()) return;
     errorsSettled_ = true;
     (void)errors_.AwaitEnd(500);
+    if (CollectsOutput()) (void)output_.AwaitEnd(500);
 }
 
 std::string Engine::PlayerErrors() {
@@ -256,6 +265,17 @@ void Engine::ForwardPlayerErrors() {
     if (const uint64_t dropped = errors_.dropped(); dropped > 0) {
         errors = "botcheck: the first " + std::to_string(dropped) +
                  " bytes of the player's error output are not shown\n" + errors;
+    }
+    // The standard output goes apart from the report's lines, each of its lines marked.
+    const std::string output = CollectsOutput() ? output_.Text() : std::string();
+    if (!output.empty() || output_.dropped() > 0) {
+        std::string shown = "player's standard output";
+        if (const uint64_t dropped = output_.dropped(); dropped > 0)
+            shown += " (its first " + std::to_string(dropped) + " bytes not shown)";
+        shown += ":\n";
+        std::istringstream lines(output);
+        for (std::string line; std::getline(lines, line);) shown += "  | " + line + "\n";
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
     }
     std::fflush(stdout);
     std::fwrite(errors.data(), 1, errors.size(), stderr);
@@ -275,9 +295,24 @@ bool Engine::PrepareDirectory() {
         Violation("engine: cannot make the pipe for the player's error output");
         return false;
     }
+    if (CollectsOutput() && !output_.Open()) {
+        Violation("engine: cannot make the pipe for the player's standard output");
+        return false;
+    }
     // The player and this engine both find their pipes there.
     setenv("VANTOR_PIPE_DIR", dir_.c_str(), 1);
     return true;
+}
+
+bool Engine::Spawn(const std::function<bool(const ChildMode&)>& spawn) {
+    spawned_ = Clock::now();
+    ChildMode mode = SpawnMode();
+    mode.errorFd = errors_.writeEnd();
+    if (CollectsOutput()) mode.outputFd = output_.writeEnd();
+    const bool spawned = spawn(mode);
+    errors_.StartReading();
+    if (CollectsOutput()) output_.StartReading();
+    return spawned;
 }
 
 ChildMode Engine::SpawnMode() const {
@@ -312,11 +347,7 @@ bool Engine::Start(std::vector<std::string> command) {
                        {"-cp", prefix + options_.cmdName, "-sp", prefix + options_.stateName});
     }
     command.insert(command.begin(), options_.wrap.begin(), options_.wrap.end());
-    spawned_ = Clock::now();
-    ChildMode mode = SpawnMode();
-    mode.errorFd = errors_.writeEnd();
-    const bool spawned = child_.Spawn(command, "", mode);
-    errors_.StartReading();
+    const bool spawned = Spawn([&](const ChildMode& mode) { return child_.Spawn(command, "", mode); });
     if (!spawned) {
         Violation("engine: cannot start the player");
         return false;
@@ -327,12 +358,9 @@ bool Engine::Start(std::vector<std::string> command) {
 bool Engine::Start(const std::function<int(const std::string&, const std::string&)>& player) {
     if (!OpenRecordOrStop() || !PrepareDirectory()) return false;
     const std::string cmd = options_.cmdName, state = options_.stateName;
-    spawned_ = Clock::now();
-    ChildMode mode = SpawnMode();
-    mode.errorFd = errors_.writeEnd();
-    const bool spawned =
-        child_.Spawn([&player, cmd, state] { return player(cmd, state); }, "", mode);
-    errors_.StartReading();
+    const bool spawned = Spawn([&](const ChildMode& mode) {
+        return child_.Spawn([&player, cmd, state] { return player(cmd, state); }, "", mode);
+    });
     if (!spawned) {
         Violation("engine: cannot start the player");
         return false;
@@ -542,15 +570,16 @@ void Engine::TakeMove(int turn, const std::string& line) {
         char text[120];
         std::snprintf(text, sizeof text, "by %.1f ms (answer after %.1f ms, limit %d ms)",
                       lastLatencyMs_ - options_.limitMs, lastLatencyMs_, options_.limitMs);
-        Fail(Status::TimedOut, where, text);
+        Fail(Status::TimedOut, where, text, "late");
     }
     std::string why;
     if (!CheckMoveLine(line, options_.moveForm, why))
-        Fail(Status::InvalidMove, where, "\"" + Shown(line) + "\": " + why);
+        Fail(Status::InvalidMove, where, "\"" + Shown(line) + "\": " + why, why);
     // Anything after the line cannot belong to this turn.
     if (!pending_.empty()) {
         Fail(Status::AnsweredTwice, where,
-             "more than one line answered (\"" + Shown(pending_) + "\" after the move)");
+             "more than one line answered (\"" + Shown(pending_) + "\" after the move)",
+             "more than one line");
         pending_.clear();
     }
 }

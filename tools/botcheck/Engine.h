@@ -10,6 +10,7 @@
 #include "tools/botcheck/ErrorTail.h"
 #include "tools/botcheck/Faults.h"
 #include "tools/botcheck/Messages.h"
+#include "tools/botcheck/RepeatedViolations.h"
 #include "tools/botcheck/TurnTimeLog.h"
 
 #include <chrono>
@@ -210,12 +211,21 @@ class Engine {
     std::string PlayerErrors();
     // Once the player has ended: waits a little for the last of its error output.
     void SettleErrors();
+    // Once the player has ended: its standard output on botcheck's, apart, and its error
+    // output on botcheck's error output.
     void ForwardPlayerErrors();
+    // TRUE when the player's standard output is collected.
+    bool CollectsOutput() const { return options_.wrap.empty(); }
+    // Hands the descriptors of the player's outputs to `mode`, starts the readers after the
+    // spawn.
+    bool Spawn(const std::function<bool(const ChildMode&)>& spawn);
     void Violation(const std::string& text);
     // Starts the note of message `message`, which carries `turn`.
     TurnNote& BeginNote(int message, int turn);
     // The current message's note fails with `status`; the cause also becomes a violation.
-    void Fail(Status status, const std::string& where, const std::string& detail);
+    // Violations with the same `repeatKey` (not empty) on several turns are listed once.
+    void Fail(Status status, const std::string& where, const std::string& detail,
+              const std::string& repeatKey = {});
     // The last lines of the player's error output, read from the end of its file.
     std::string LastErrorLines(size_t lines = 5);
     // Hands the current note, now complete, to the record and the turn listener.
@@ -227,6 +237,9 @@ class Engine {
     Child child_;
     std::string dir_;
     ErrorTail errors_; // the end of the player's error output, shown when it has ended
+    // The end of the player's standard output, shown apart from the report once it has
+    // ended; not taken from a player under --wrap, whose debugger talks to the person.
+    ErrorTail output_;
     bool errorsSettled_ = false;
     int32_t statePipe_ = 0;
     int32_t cmdPipe_ = 0;
@@ -262,6 +275,7 @@ class Engine {
     bool OpenRecordOrStop();
     ChildMode SpawnMode() const;
     std::unique_ptr<class Record> record_;
+    RepeatedViolations repeated_;
 };
 
 // Parses botcheck's command line, runs the match and prints the report; returns the exit
