@@ -1,5 +1,6 @@
 #include "tools/botcheck/Cli.h"
 
+#include "platform/PipeService.h"
 #include "tools/botcheck/Engine.h"
 #include "tools/botcheck/JsonVerdict.h"
 #include "tools/botcheck/Preflight.h"
@@ -90,9 +91,7 @@ bool NumberedText(std::string_view text, std::map<int, std::string>& into) {
 
 // The length of a pipe name as the contract counts it: without a "PIPE:" prefix in any case.
 size_t PipeNameLength(const std::string& name) {
-    std::string head = name.substr(0, 5);
-    for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return head == "PIPE:" ? name.size() - 5 : name.size();
+    return platform::PipeService::WithoutPrefix(name).value_or(name).size();
 }
 
 } // namespace
