@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Botcheck {
@@ -57,6 +58,9 @@ inline constexpr const char* RecordIndexName = "index";
 
 // The file name of message `message` ("000003.turn").
 std::string TurnFileName(int message);
+
+// Reads one turn file's bytes; FALSE when they are not a whole turn file.
+bool ParseTurnFile(std::string_view text, RecordedTurn& turn);
 
 // Reads the turns of a record in order; FALSE with `error` set (naming the file) when a file
 // is missing or malformed.
