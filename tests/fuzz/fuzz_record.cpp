@@ -15,8 +15,8 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 

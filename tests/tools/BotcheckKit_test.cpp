@@ -2,8 +2,8 @@
 // docs/, a record of a run and its replay (the same player gives the same answers; a
 // player under --wrap runs under the wrapper), and a failing run's record.
 
-#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/tools/BotcheckRun.h"
 
 #include <cctype>
@@ -461,18 +461,26 @@ TEST(BotcheckReplay, TheVerdictFollowsFromWhatIsListed) {
         std::vector<std::string> lines; // each must be in the report
     };
     const Case cases[] = {
-        {five, "end-at-3", 1,
+        {five,
+         "end-at-3",
+         1,
          {"turn 2: same (", "turn 3: DIFFERS: recorded \"0.00 0.00 0.00 0.00 0.00\\n\", now \"\"",
           "replay: 3 turns judged, 1 differ; player: exit status 0\n",
           "cause: the player ended at turn 3 where the record went on to turn 4\n",
           "result: DIFFERENT\n"}},
-        {three, "end-at-3", 0,
+        {three,
+         "end-at-3",
+         0,
          {"turn 3: same (no answer, as on record)\n",
           "replay: 3 turns judged, 0 differ; player: exit status 0\n", "result: SAME\n"}},
-        {three, "split", 1,
+        {three,
+         "split",
+         1,
          {"turn 3: DIFFERS: recorded \"\", now \"0.00 0.00 0.00 0.00 0.00\\n\"",
           "replay: 3 turns judged, 1 differ", "result: DIFFERENT\n"}},
-        {five, "bad-end", 1,
+        {five,
+         "bad-end",
+         1,
          {"replay: 5 turns judged, 0 differ; player: exit status 5\n",
           "cause: the -1 message: on record \"ended\", now \"bad exit status\"\n",
           "result: DIFFERENT\n"}},
@@ -614,10 +622,10 @@ TEST(BotcheckHostileOutput, ThePlayersStandardOutputIsShownApart) {
     const std::string out = scratch.dir() + "/report.txt";
     platform::SpawnOptions options;
     options.out = platform::Stream::File(out);
-    const platform::RunOutput run = testrun::RunProgram(
-        {Bin("botcheck"), "--turns", "3", "--limit-ms", "5000", "--dump-moves", "--",
-         buildpaths::HostilePlayer(), "chatty", scratch.dir() + "/pid"},
-        options);
+    const platform::RunOutput run =
+        testrun::RunProgram({Bin("botcheck"), "--turns", "3", "--limit-ms", "5000", "--dump-moves",
+                             "--", buildpaths::HostilePlayer(), "chatty", scratch.dir() + "/pid"},
+                            options);
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.ended->code, 0) << Slurp(out) << run.err;
     const std::vector<std::string> expected = {
@@ -676,8 +684,9 @@ TEST(BotcheckHostileErrors, AFloodIsNotKeptOnDisk) {
     ASSERT_TRUE(std::filesystem::create_directory(tmp));
     // botcheck runs beside the test, its folders in `tmp`.
     platform::SpawnOptions options;
-    options.argv = {Bin("botcheck"),       "--turns",    "3",    "--limit-ms", "20000", "--",
-                    buildpaths::HostilePlayer(), "flood-hold", pidFile};
+    options.argv = {
+        Bin("botcheck"), "--turns", "3", "--limit-ms", "20000", "--", buildpaths::HostilePlayer(),
+        "flood-hold",    pidFile};
     options.Set("TMPDIR", tmp);
     options.in = platform::Stream::Null();
     options.out = platform::Stream::File(scratch.dir() + "/out");

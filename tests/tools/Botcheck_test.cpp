@@ -673,7 +673,8 @@ TEST(BotcheckRecordReader, TurnFilesAndTheNamesAnIndexMayGive) {
         {head + "state 4\n1\n\n\n\nreceived 3\nab\n\nmore", false},
         {head + "state -4\n1\n\n\n\nreceived 3\nab\n\n", false},
         {head + "state 99999999999999999999\n", false},
-        {"botcheck turn\nmessage x turn 3 ms 0.4 status answered\nstate 0\n\nreceived 0\n\n", false},
+        {"botcheck turn\nmessage x turn 3 ms 0.4 status answered\nstate 0\n\nreceived 0\n\n",
+         false},
         {"", false},
     };
     for (const Case& c : cases) {

@@ -111,8 +111,7 @@ const std::vector<Row>& Rows() {
          Number("--start-ms", &Options::startMs, 1)},
         {"--exit-ms", "N", "how long the player may take to end (default 3000)",
          Number("--exit-ms", &Options::exitMs, 1)},
-        {"--dump-moves", nullptr, "print every move line received",
-         Set(&Options::dumpMoves, true)},
+        {"--dump-moves", nullptr, "print every move line received", Set(&Options::dumpMoves, true)},
         {"--budget", "PERCENT",
          "a warning line for every turn that used more than this share\nof the time limit "
          "(default 50)",

@@ -10,8 +10,7 @@
 
 namespace Botcheck {
 
-Engine::Engine(Options options)
-    : options_(std::move(options)), plan_(options_), link_(options_) {
+Engine::Engine(Options options) : options_(std::move(options)), plan_(options_), link_(options_) {
     report_.faultInjected = plan_.EngineBreaks();
     report_.limitMs = options_.limitMs;
     report_.budgetPercent = options_.budgetPercent;
@@ -395,16 +394,17 @@ void Engine::NoteUnsentFaults() {
     if (notedUnsent_) return;
     notedUnsent_ = true;
     // Faults of messages the match did not reach are reported, not judged.
-    plan_.ForEach(silenced_ ? 0 : messageNumber_ + 1, [this](int message, const std::string& fault) {
-        if (message <= messageNumber_) return;
-        FaultNote note;
-        note.message = message;
-        note.fault = fault;
-        note.seen = "not sent: the match ended first";
-        note.met = true;
-        note.judged = false;
-        report_.faults.push_back(note);
-    });
+    plan_.ForEach(silenced_ ? 0 : messageNumber_ + 1,
+                  [this](int message, const std::string& fault) {
+                      if (message <= messageNumber_) return;
+                      FaultNote note;
+                      note.message = message;
+                      note.fault = fault;
+                      note.seen = "not sent: the match ended first";
+                      note.met = true;
+                      note.judged = false;
+                      report_.faults.push_back(note);
+                  });
 }
 
 void Engine::WaitForEnd(bool expectAnswerless, const Expectation* expected) {

@@ -9,8 +9,8 @@
 #include "tools/botcheck/MessageFeed.h"
 #include "tools/botcheck/Messages.h"
 #include "tools/botcheck/PlayerLink.h"
-#include "tools/botcheck/Report.h"
 #include "tools/botcheck/RepeatedViolations.h"
+#include "tools/botcheck/Report.h"
 
 #include <chrono>
 #include <cstdint>
@@ -131,9 +131,9 @@ class Engine {
 
     Options options_;
     Report report_;
-    FaultPlan plan_;    // what is injected where
-    MessageFeed feed_;  // the state messages
-    PlayerLink link_;   // the player, its pipes and its outputs
+    FaultPlan plan_;   // what is injected where
+    MessageFeed feed_; // the state messages
+    PlayerLink link_;  // the player, its pipes and its outputs
     int messageNumber_ = 0;
     bool stopped_ = false;
     bool finished_ = false;

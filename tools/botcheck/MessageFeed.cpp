@@ -58,7 +58,8 @@ void MessageFeed::Prefetch(int message) {
     if (!next_) next_ = std::make_unique<VantorSpecs::Snapshot>();
     prefetched_.message = message;
     prefetched_.sourceEnded = !source_(*next_);
-    if (!prefetched_.sourceEnded) prefetched_.text = messages_.Write(message, *next_, current_.get());
+    if (!prefetched_.sourceEnded)
+        prefetched_.text = messages_.Write(message, *next_, current_.get());
 }
 
 std::string_view MessageFeed::Last(const MessageTweaks& tweaks) {

@@ -42,7 +42,9 @@ class MessageFeed {
     // Makes the snapshot built ahead the current one, as NextSnapshot would; FALSE when the
     // source had none (`sourceEnded`).
     bool CommitPrefetched(bool sourceEnded);
-    const VantorSpecs::Snapshot* Previous() const { return havePrevious_ ? previous_.get() : nullptr; }
+    const VantorSpecs::Snapshot* Previous() const {
+        return havePrevious_ ? previous_.get() : nullptr;
+    }
 
     SnapshotSource source_;
     std::unique_ptr<VantorSpecs::Snapshot> current_;

@@ -77,7 +77,8 @@ bool CheckRecordFolder(const std::string& dir, std::string& error) {
 bool CheckReplayFolder(const std::string& dir, std::string& error) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
-        error = "--replay: " + dir + (fs::exists(dir, ec) ? " is not a folder" : ": no such folder");
+        error =
+            "--replay: " + dir + (fs::exists(dir, ec) ? " is not a folder" : ": no such folder");
         return false;
     }
     return true;

@@ -18,10 +18,10 @@ class RepeatedViolations {
 
   private:
     struct Entry {
-        size_t line = 0;       // its place in the lines
-        std::string text;      // the first one's text
-        int first = 0;         // the first one's turn
-        int count = 0;         // how many there were
+        size_t line = 0;                        // its place in the lines
+        std::string text;                       // the first one's text
+        int first = 0;                          // the first one's turn
+        int count = 0;                          // how many there were
         std::vector<std::pair<int, int>> turns; // the later turns, as ranges from..to
     };
     static std::string LineOf(const Entry& entry);

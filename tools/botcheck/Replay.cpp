@@ -75,10 +75,9 @@ int Replay(const ReplayOptions& replay, Options options, const std::vector<std::
             std::printf("the -1 message: %s (on record: %s)\n", x.why.c_str(),
                         recorded.status.c_str());
             if (now != recorded.status)
-                causes.push_back("the -1 message: on record \"" + recorded.status + "\", now \"" +
-                                 now + "\"" +
-                                 (note.received.empty() ? ""
-                                                        : " (\"" + Shown(note.received) + "\")"));
+                causes.push_back(
+                    "the -1 message: on record \"" + recorded.status + "\", now \"" + now + "\"" +
+                    (note.received.empty() ? "" : " (\"" + Shown(note.received) + "\")"));
             break;
         }
         const bool judge = recorded.message >= replay.from;
