@@ -210,11 +210,11 @@ TEST(BotcheckNames, LongerThanTheContractAreRefusedBeforeThePlayerStarts) {
 TEST(BotcheckSetUp, FaultsOfTheOptionsPathsAreToldBeforeThePlayerStarts) {
     Scratch scratch;
     ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
-    const std::string d = scratch.dir();
+    const std::string& d = scratch.dir();
     const std::string mark = d + "/started";
     std::filesystem::create_directories(d + "/old");
     std::ofstream(d + "/old/index") << "000001.turn message 1 turn 1 ms 0.100 answered\n";
-    std::ofstream(d + "/empty.trace");
+    std::ofstream(d + "/empty.trace") << "";
     std::ofstream(d + "/afile") << "x";
     struct Case {
         std::vector<std::string> options;
