@@ -35,6 +35,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -718,30 +719,72 @@ TEST_F(VantorexportProgram, HelpShowsTheUsage) {
     }
 }
 
-TEST_F(VantorexportProgram, BreakRemovesThePartialFileAndExits130) {
-    const std::string out = dir + "long.gif";
-    platform::SpawnOptions options;
-    options.argv = {Bin + "/vantorexport", Demo, out};
-    options.in = platform::Stream::Null();
-    options.out = platform::Stream::Null();
-    options.err = platform::Stream::Null();
-    platform::Subprocess exporter;
-    const platform::OsResult started = exporter.Start(options);
-    ASSERT_TRUE(started.ok()) << started.Text();
-    // Wait (bounded) for the temporary file, then break.
-    bool writing = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-         !writing && !exporter.Poll() && std::chrono::steady_clock::now() < deadline;) {
-        for (const std::string& name : Listing())
-            if (name.rfind(".vantorexport-", 0) == 0) writing = true;
-        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Ctrl-C, `timeout` (SIGTERM) and a closing terminal (SIGHUP) stop an export between two
+// frames: the partial file goes and the status is the shell's for the signal.
+TEST_F(VantorexportProgram, StopSignalsRemoveThePartialFile) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+        const std::string out = dir + "long.gif";
+        platform::SpawnOptions options;
+        options.argv = {Bin + "/vantorexport", Demo, out};
+        options.in = platform::Stream::Null();
+        options.out = platform::Stream::Null();
+        options.err = platform::Stream::Null();
+        platform::Subprocess exporter;
+        const platform::OsResult started = exporter.Start(options);
+        ASSERT_TRUE(started.ok()) << started.Text();
+        // Wait (bounded) for the temporary file, then stop it.
+        bool writing = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !writing && !exporter.Poll() && std::chrono::steady_clock::now() < deadline;) {
+            for (const std::string& name : Listing())
+                if (name.rfind(".vantorexport-", 0) == 0) writing = true;
+            if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(writing) << "no temporary file within 30 s";
+        (void)exporter.Signal(c.signal);
+        const std::optional<platform::ExitStatus> ended =
+            exporter.WaitFor(std::chrono::seconds(30));
+        ASSERT_TRUE(ended) << "no end within 30 s of signal " << c.signal;
+        EXPECT_EQ(ended->Number(), c.status) << "signal " << c.signal;
+        EXPECT_TRUE(Listing().empty())
+            << "left behind: " << (Listing().empty() ? "" : Listing()[0]);
     }
-    EXPECT_TRUE(writing) << "no temporary file within 30 s";
-    (void)exporter.Signal(SIGINT);
-    const std::optional<platform::ExitStatus> ended = exporter.WaitFor(std::chrono::seconds(30));
-    ASSERT_TRUE(ended) << "no end within 30 s of the break";
-    EXPECT_EQ(ended->Number(), 130);
-    EXPECT_TRUE(Listing().empty()) << "left behind: " << (Listing().empty() ? "" : Listing()[0]);
+}
+
+// A run removes the temporary files that runs killed outright left in its output's folder,
+// and nothing else: not a live process's file, not another name, not another folder.
+TEST_F(VantorexportProgram, LeftoversOfDeadRunsAreRemoved) {
+    platform::SpawnOptions done;
+    done.argv = {"/bin/true"};
+    platform::Subprocess gone;
+    ASSERT_TRUE(gone.Start(done).ok());
+    const std::string deadPid = std::to_string(gone.Pid());
+    ASSERT_TRUE(gone.WaitFor(std::chrono::seconds(30)));
+    const std::string livePid = std::to_string(getpid());
+    fs::create_directory(dir + "other");
+    const std::string dead = ".vantorexport-" + deadPid + "-0-x.mp4";
+    const std::vector<std::string> kept = {
+        ".vantorexport-" + livePid + "-0-x.mp4", // a run still writing
+        ".vantorexport-x" + deadPid + "-0-x.mp4", // not the pattern
+        ".vantorexport-" + deadPid,                // not the pattern
+        "vantorexport-" + deadPid + "-0-x.mp4",   // not hidden
+    };
+    for (const std::string& name : kept) std::ofstream(dir + name) << "x";
+    std::ofstream(dir + dead) << "partial";
+    std::ofstream(dir + ".vantorexport-0-old.gif") << "partial"; // no process has id 0
+    std::ofstream(dir + "other/" + dead) << "partial";
+    std::string err;
+    ASSERT_EQ(Run(Tiny + " " + dir + "last.png", err), 0) << err;
+    std::vector<std::string> expected = kept;
+    expected.push_back("last.png");
+    expected.push_back("other");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(), expected);
+    EXPECT_TRUE(fs::exists(dir + "other/" + dead)) << "another folder is left alone";
 }
 
 TEST_F(VantorexportProgram, VideoWithoutFfmpegSaysWhichPackage) {

@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/ProgramPipe.h"
 #include "platform/Requester.h"
+#include "platform/TaskSignals.h"
 #include "support/Break.h"
 #include "tools/vantorexport/ExportOptions.h"
 #include "tools/vantorexport/FieldCamera.h"
@@ -32,12 +33,15 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// A break between two frames ends the export; the pending output removes itself as the
-// exception unwinds.
+// A break (Ctrl-C, SIGTERM or SIGHUP) between two frames ends the export; the pending
+// output removes itself as the exception unwinds, and the exit status names the signal
+// as the shell would.
 void CheckBreak(const std::string& out) {
     if (!Break::TstBreak()) return;
-    std::fprintf(stderr, "\nvantorexport: stopped by a break; %s was not written\n", out.c_str());
-    throw platform::ProgramExit{130};
+    const int status = platform::BreakExitStatus();
+    std::fprintf(stderr, "\nvantorexport: stopped by %s; %s was not written\n",
+                 status == 130 ? "a break" : platform::BreakSignalName(), out.c_str());
+    throw platform::ProgramExit{status};
 }
 
 // Renders snapshots in file order, reading the trace once.
@@ -374,6 +378,8 @@ int Run() {
     // A batch tool: no window on a display, no requester waiting for a person.
     platform::ForgoDisplay();
     platform::AnswerRequestersAlone();
+    // `timeout` and a closing terminal stop an export as Ctrl-C does.
+    platform::InstallStopHandlers();
     const auto args = platform::Arguments();
     if (args.size() == 1 &&
         (std::string_view(args[0]) == "?" || std::string_view(args[0]) == "--help")) {

@@ -17,7 +17,8 @@
 namespace Vantorexport {
 
 // The body run by the program lifecycle: the exit status (0 done, 1 a bad trace or a
-// failed write, 2 a bad command line or no ffmpeg, 130 after a break).
+// failed write, 2 a bad command line or no ffmpeg, 128 + the signal after Ctrl-C,
+// SIGTERM or SIGHUP).
 int Run();
 
 // Turns RGB pictures into indices of a fixed palette (at most 256 colours): a colour of
