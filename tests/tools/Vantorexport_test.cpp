@@ -168,6 +168,7 @@ TEST(VantorexportOptions, RefusesWhatItCannotUse) {
         {{"t", "o.png", "-Scale", "5"}, "-Scale wants a factor from 0.25 to 4"},
         {{"t", "o.png", "-Scale", "0.2"}, "-Scale wants a factor from 0.25 to 4"},
         {{"t", "o.png", "-Frame", "-1"}, "-Frame wants a snapshot number"},
+        {{"t", "o.png", "-Frame", "0"}, "-Frame wants a snapshot number (1 or more)"},
         {{"t", "o.png", "-At", "x"}, "-At wants seconds"},
         {{"t", "o.png", "-At", "1", "-Frame", "2"}, "give -At or -Frame, not both"},
         {{"t", "o.gif", "-At", "1"}, "-At and -Frame choose a single PNG frame"},
@@ -441,31 +442,32 @@ TEST_F(VantorexportProgram, EveryExportedFrameIsTheViewersFrame) {
     ASSERT_EQ(viewer.size(), 5u);
     ASSERT_NE(Differences(viewer[0], viewer[4]), 0) << "the trace must change over time";
     std::string err;
-    // Single frames, each exported on its own (the default is the last snapshot).
+    // Single frames, each exported on its own (the default is the last snapshot); snapshot
+    // numbers count from 1.
     for (long i = 0; i < 5; ++i) {
         const std::string out = dir + "frame" + std::to_string(i) + ".png";
-        ASSERT_EQ(Run(Tiny + " " + out + " -Frame " + std::to_string(i), err), 0) << err;
+        ASSERT_EQ(Run(Tiny + " " + out + " -Frame " + std::to_string(i + 1), err), 0) << err;
         const Decoded png = ReadPng(out);
         ASSERT_EQ(png.error, "");
         EXPECT_EQ(Differences(png.image, viewer[static_cast<size_t>(i)]), 0) << "frame " << i;
     }
     ASSERT_EQ(Run(Tiny + " " + dir + "last.png", err), 0) << err;
     EXPECT_EQ(Differences(ReadPng(dir + "last.png").image, viewer[4]), 0);
-    // A sequence, numbered by snapshot.
-    ASSERT_EQ(Run(Tiny + " " + dir + "seq%03d.png -From 0.5 -To 1.5", err), 0) << err;
+    // A sequence, numbered by snapshot from 1, into a folder it makes.
+    ASSERT_EQ(Run(Tiny + " " + dir + "seq/more/f%03d.png -From 0.5 -To 1.5", err), 0) << err;
     for (long i = 1; i <= 3; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "seq%03ld.png", i);
+        std::snprintf(name, sizeof name, "seq/more/f%03ld.png", i + 1);
         EXPECT_EQ(Differences(ReadPng(dir + name).image, viewer[static_cast<size_t>(i)]), 0)
             << name;
     }
-    EXPECT_FALSE(fs::exists(dir + "seq000.png"));
-    EXPECT_FALSE(fs::exists(dir + "seq004.png"));
+    EXPECT_FALSE(fs::exists(dir + "seq/more/f001.png"));
+    EXPECT_FALSE(fs::exists(dir + "seq/more/f005.png"));
 }
 
 TEST_F(VantorexportProgram, AtChoosesTheSnapshotAtOrBeforeTheTime) {
     ExpectChosenFrames(ViewerFrames(Tiny), "-At",
-                       {{"0.4999", 0}, {"0.5", 1}, {"0.5001", 1}, {"1.9", 3}, {"60", 4}});
+                       {{"0.4999", 0}, {"0.5", 1}, {"0.5001", 1}, {"1.9", 3}, {"2", 4}});
 }
 
 // tiny.trace's events (tracechart -Events): 1-3 at snapshot 1 (0.5 s), 4-5 at 2, 6-7 at
@@ -478,13 +480,13 @@ TEST_F(VantorexportProgram, EventChoosesTheEventsSnapshotOrTheTimeAroundIt) {
     EXPECT_NE(err.find("-Event 11 is past the end"), std::string::npos) << err;
     EXPECT_NE(err.find("has 10 events"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir + "none.png"));
-    // Half a second around event 4 (1.0 s): snapshots 1 to 3.
+    // Half a second around event 4 (1.0 s): snapshots 2 to 4 (counted from 1).
     ASSERT_EQ(Run(Tiny + " " + dir + "around%03d.png -Event 4 -Around 0.5", err), 0) << err;
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"around001.png", "around002.png",
-                                                   "around003.png", "chosen.png"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"around002.png", "around003.png",
+                                                   "around004.png", "chosen.png"}));
     for (long i = 1; i <= 3; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "around%03ld.png", i);
+        std::snprintf(name, sizeof name, "around%03ld.png", i + 1);
         EXPECT_EQ(Differences(ReadPng(dir + name).image, viewer[static_cast<size_t>(i)]), 0)
             << name;
     }
@@ -495,7 +497,7 @@ TEST_F(VantorexportProgram, ScaledFramesAreTheViewersFrameScaled) {
     std::string err;
     for (const char* factor : {"0.25", "0.5", "2"}) {
         const std::string out = dir + "scaled.png";
-        ASSERT_EQ(Run(Tiny + " " + out + " -Frame 2 -Scale " + factor, err), 0) << err;
+        ASSERT_EQ(Run(Tiny + " " + out + " -Frame 3 -Scale " + factor, err), 0) << err;
         const Image expected = Picture::Scale(viewer[2], std::strtod(factor, nullptr));
         EXPECT_EQ(Differences(ReadPng(out).image, expected), 0) << "-Scale " << factor;
     }
@@ -612,7 +614,8 @@ TEST_F(VantorexportProgram, OverlayIsTheViewersStatusOverEveryKind) {
     std::string err;
     for (long i = 0; i < 5; ++i) {
         const std::string out = dir + "status" + std::to_string(i) + ".png";
-        ASSERT_EQ(Run(Tiny + " " + out + " -Overlay -Frame " + std::to_string(i), err), 0) << err;
+        ASSERT_EQ(Run(Tiny + " " + out + " -Overlay -Frame " + std::to_string(i + 1), err), 0)
+            << err;
         const Decoded png = ReadPng(out);
         ASSERT_EQ(png.error, "");
         const size_t k = static_cast<size_t>(i);
@@ -626,10 +629,11 @@ TEST_F(VantorexportProgram, OverlayIsTheViewersStatusOverEveryKind) {
     // A sequence and a scaled frame.
     ASSERT_EQ(Run(Tiny + " " + dir + "seq%d.png -To 0.5 -Overlay", err), 0) << err;
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(Differences(ReadPng(dir + "seq" + std::to_string(i) + ".png").image, atSpeed1[i]),
-                  0)
+        EXPECT_EQ(
+            Differences(ReadPng(dir + "seq" + std::to_string(i + 1) + ".png").image, atSpeed1[i]),
+            0)
             << "sequence " << i;
-    ASSERT_EQ(Run(Tiny + " " + dir + "half.png -Frame 2 -Scale 0.5 -Overlay", err), 0) << err;
+    ASSERT_EQ(Run(Tiny + " " + dir + "half.png -Frame 3 -Scale 0.5 -Overlay", err), 0) << err;
     EXPECT_EQ(Differences(ReadPng(dir + "half.png").image, Picture::Scale(atSpeed1[2], 0.5)), 0);
     // A GIF: its frames go through the pen table, which must hold the overlay's pens.
     const std::string out = dir + "status.gif";
@@ -662,7 +666,9 @@ TEST_F(VantorexportProgram, SheetShowsEvenlySpacedFramesWithCaptions) {
         EXPECT_EQ(Differences(part, Picture::Scale(viewer[picks[k]], 0.5)), 0) << "cell " << k;
         // The caption band holds the time in black ink on the sheet's grey.
         Image band(cell, caption, platform::Rgb{0xAA, 0xAA, 0xAA});
-        Picture::Caption(band, 1, 2, Vantorexport::CellCaption(TinyTimes[picks[k]], picks[k]),
+        // Numbered from 1, as the viewer's status box counts.
+        Picture::Caption(band, 1, 2,
+                         Vantorexport::CellCaption(TinyTimes[picks[k]], static_cast<long>(picks[k]) + 1),
                          platform::Rgb{});
         Image written(cell, caption, platform::Rgb{});
         for (int row = 0; row < caption; ++row)
@@ -697,8 +703,15 @@ TEST_F(VantorexportProgram, BadInputGetsAMessageAndLeavesNoFile) {
          "no snapshot between 0.600 s and 0.900 s"},
         {Tiny + " " + dir + "o.bmp", 2, "unknown kind of output \".bmp\""},
         {Tiny + " " + dir + "nofolder/o.png", 1, "cannot write in the folder"},
+        {dir + "bad.trace " + dir + "made/f%d.png", 1, "TraceFileIO: ReadPucks() FAILED"},
+        {Tiny + " /proc/vantor/f%d.png", 1, "cannot make the folder /proc/vantor"},
         {Tiny + " /proc/vantorexport.png", 1, "cannot write in the folder /proc/"},
-        {Tiny + " " + dir + "o.png -Frame 5", 1, "has 5 snapshots (0 to 4)"},
+        // Past the end, by the viewer's rule for -Start.
+        {Tiny + " " + dir + "o.png -Frame 6", 2,
+         "-Frame 6: past the end of the match (last snapshot 5 at 2.00 s)"},
+        {Tiny + " " + dir + "o.png -At 2.001", 2,
+         "-At 2.001: past the end of the match (last snapshot 5 at 2.00 s)"},
+        {Tiny + " " + dir + "o.png -At 60", 2, "-At 60: past the end"},
         {Tiny + " " + dir + "o.png -Scale 8", 2, "-Scale wants a factor from 0.25 to 4"},
         {Tiny + " " + dir, 2, "unknown kind of output"},
     };

@@ -92,10 +92,14 @@ std::string Usage() {
            "Draws a recorded match as the viewer's \"Game\" window shows it, without a display.\n"
            "The kind of output follows OUT's extension:\n"
            "  .png         one frame: the snapshot at -At SECS (the last one at or before that\n"
-           "               match time) or -Frame N (counted from 0); the last one by default.\n"
+           "               match time) or -Frame N; the last one by default.\n"
            "               With %d or %05d in OUT: one file per snapshot of -From..-To,\n"
-           "               numbered by snapshot. With -Sheet COLSxROWS: a contact sheet of\n"
-           "               evenly spaced snapshots of -From..-To, each captioned with its time.\n"
+           "               numbered by snapshot (its folder is made when missing). With\n"
+           "               -Sheet COLSxROWS: a contact sheet of evenly spaced snapshots of\n"
+           "               -From..-To, each captioned with its time and number.\n"
+           "Snapshot numbers count from 1, as the viewer's status box and tracechart -Events\n"
+           "show them (-Frame, file names, captions). -At or -Frame past the match's last\n"
+           "snapshot is refused (exit status 2).\n"
            "  .gif         an animated, looping GIF of -From..-To; each frame stays for its\n"
            "               recorded time divided by -Speed X (default 1).\n"
            "  .mp4 .webm   a video at -Fps N frames a second (default 30) sampling the match at\n"
@@ -171,8 +175,8 @@ bool Parse(std::span<char* const> args, Options& options, std::string& error) {
             options.around = real;
         } else if (SameWord(word, "-Frame")) {
             if (!value(text)) return false;
-            if (!ReadWhole(text, whole) || whole < 0) {
-                error = "-Frame wants a snapshot number (0 or more), not \"" + text + "\"";
+            if (!ReadWhole(text, whole) || whole < 1) {
+                error = "-Frame wants a snapshot number (1 or more), not \"" + text + "\"";
                 return false;
             }
             options.frame = whole;

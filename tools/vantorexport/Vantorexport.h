@@ -42,8 +42,8 @@ class PaletteMapper {
 bool ChooseEvent(const MatchEvents::Finder& events, ExportOptions::Options& options,
                  std::string& error);
 
-// The caption of a sheet's cell: the snapshot's match time and number.
-std::string CellCaption(float timeMs, long index);
+// The caption of a sheet's cell: the snapshot's match time and number (from 1).
+std::string CellCaption(float timeMs, long number);
 
 // Layout of a contact sheet.
 inline constexpr int SheetGap = 4;
