@@ -2,13 +2,13 @@
 // the viewer's own frames (drawn here the way the viewer draws them), for every kind of
 // output and every refusal.
 
-#include "tests/paths/BuildPaths.h"
 #include "graphics/Screen.h"
 #include "model/TraceFileIO.h"
 #include "platform/ProgramPipe.h"
 #include "platform/Subprocess.h"
 #include "support/DynStr.h"
 #include "tests/graphics/GraphicsFixture.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/vantorexport/ExportOptions.h"
@@ -182,9 +182,14 @@ TEST(VantorexportOptions, RefusesWhatItCannotUse) {
         {{"t", "o%s.png"}, "may hold only %d or %0Nd"},
         {{"t", "o%d%d.png"}, "more than one number field"},
         {{"t", "o%d.gif"}, "for PNG sequences only"},
-        {{"t", "o.png", "-Bogus"}, "unknown option -Bogus"},
-        {{"t", "o.png", "-At"}, "-At needs a value"},
-        {{"t", "o.png", "extra"}, "one trace and one output only"},
+        {{"t", "o.png", "-Bogus"}, "unknown option \"-Bogus\""},
+        {{"-Bogus", "t", "o.png"}, "unknown option \"-Bogus\""},
+        {{"t", "o.png", "-At"}, "-At wants a value after it"},
+        {{"t", "o.png", "extra"}, "unexpected argument \"extra\""},
+        {{"t", "o.png", "-At", "1", "-at=2"}, "-at is given twice"},
+        {{"t", "o.png", "-Overlay=1"}, "-Overlay takes no value"},
+        {{"t", "o.png", "-At=x"}, "-At wants seconds"},
+        {{"t", "o.gif", "-Speed="}, "-Speed wants a factor"},
         {{"t", "o.png", "-Event", "3"}, ""},
         {{"t", "o.gif", "-Event", "2", "-Around", "0.5"}, ""},
         {{"t", "o%d.png", "-Event", "2", "-Around", "0"}, ""},
@@ -203,7 +208,59 @@ TEST(VantorexportOptions, RefusesWhatItCannotUse) {
         if (c.error.empty())
             EXPECT_EQ(error, "") << c.args[1];
         else
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.error << " / " << error;
+    }
+}
+
+// A value follows its keyword after a blank or "=", keywords in any case, and a file name
+// with blanks or quotes arrives as given.
+TEST(VantorexportOptions, ValuesAfterABlankOrAnEqualsSignAreTheSame) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string trace, out;
+        std::optional<double> at;
+        std::optional<long> frame;
+        double scale;
+        bool overlay;
+    };
+    const Case cases[] = {
+        {{"t", "o.png", "-At=1"}, "t", "o.png", 1.0, {}, 1.0, false},
+        {{"t", "o.png", "-AT", "1"}, "t", "o.png", 1.0, {}, 1.0, false},
+        {{"-at=2.5", "t", "o.png", "-scale=0.5", "-OVERLAY"}, "t", "o.png", 2.5, {}, 0.5, true},
+        {{"t", "o.png", "-Frame=7"}, "t", "o.png", {}, 7, 1.0, false},
+        {{"-Out=o.png", "-Trace", "my \"match\".trace"},
+         "my \"match\".trace",
+         "o.png",
+         {},
+         {},
+         1.0,
+         false},
+        {{"a b.trace", "c*d=e.png"}, "a b.trace", "c*d=e.png", {}, {}, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        ExportOptions::Options options;
+        ASSERT_EQ(ParseError(c.args, options), "") << c.args[0];
+        EXPECT_EQ(options.trace, c.trace);
+        EXPECT_EQ(options.out, c.out);
+        EXPECT_EQ(options.at, c.at) << c.args[0];
+        EXPECT_EQ(options.frame, c.frame);
+        EXPECT_EQ(options.scale, c.scale);
+        EXPECT_EQ(options.overlay, c.overlay);
+    }
+}
+
+// The usage text lists every option of the table, so nothing parsed goes unexplained.
+TEST(VantorexportOptions, UsageNamesEveryOptionOfTheTable) {
+    const std::string usage = ExportOptions::Usage();
+    EXPECT_EQ(usage.rfind("Usage: vantorexport TRACE OUT", 0), 0u) << usage;
+    for (const ExportOptions::OptionSpec& o : ExportOptions::Table()) {
+        if (*o.qualifiers == '\0') continue;
+        const std::string shown =
+            std::string(o.keyword) + (*o.value ? std::string(" ") + o.value : "");
+        EXPECT_NE(usage.find("\n  " + shown + " "), std::string::npos) << shown;
+        EXPECT_NE(usage.find(o.help), std::string::npos) << o.keyword;
+        EXPECT_NE(ExportOptions::Template().find(std::string(o.keyword) + o.qualifiers),
+                  std::string::npos);
     }
 }
 
@@ -667,9 +724,10 @@ TEST_F(VantorexportProgram, SheetShowsEvenlySpacedFramesWithCaptions) {
         // The caption band holds the time in black ink on the sheet's grey.
         Image band(cell, caption, platform::Rgb{0xAA, 0xAA, 0xAA});
         // Numbered from 1, as the viewer's status box counts.
-        Picture::Caption(band, 1, 2,
-                         Vantorexport::CellCaption(TinyTimes[picks[k]], static_cast<long>(picks[k]) + 1),
-                         platform::Rgb{});
+        Picture::Caption(
+            band, 1, 2,
+            Vantorexport::CellCaption(TinyTimes[picks[k]], static_cast<long>(picks[k]) + 1),
+            platform::Rgb{});
         Image written(cell, caption, platform::Rgb{});
         for (int row = 0; row < caption; ++row)
             std::memcpy(written.At(0, row), sheet.image.At(x, y + cell + row),
@@ -781,9 +839,9 @@ TEST_F(VantorexportProgram, LeftoversOfDeadRunsAreRemoved) {
     fs::create_directory(dir + "other");
     const std::string dead = ".vantorexport-" + deadPid + "-0-x.mp4";
     const std::vector<std::string> kept = {
-        ".vantorexport-" + livePid + "-0-x.mp4", // a run still writing
+        ".vantorexport-" + livePid + "-0-x.mp4",  // a run still writing
         ".vantorexport-x" + deadPid + "-0-x.mp4", // not the pattern
-        ".vantorexport-" + deadPid,                // not the pattern
+        ".vantorexport-" + deadPid,               // not the pattern
         "vantorexport-" + deadPid + "-0-x.mp4",   // not hidden
     };
     for (const std::string& name : kept) std::ofstream(dir + name) << "x";
