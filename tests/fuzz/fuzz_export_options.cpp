@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     Check(!(options.at && options.frame) && (!options.frame || *options.frame >= 1));
     Check(!options.from || !options.to || *options.from <= *options.to);
     Check(options.kind != Kind::Gif || options.extension == ".gif");
-    Check(options.kind != Kind::Video ||
-          options.extension == ".mp4" || options.extension == ".webm");
+    Check(options.kind != Kind::Video || options.extension == ".mp4" ||
+          options.extension == ".webm");
     Check((options.kind == Kind::Sheet) == (options.sheetColumns > 0));
     if (options.kind == Kind::PngSequence) {
         // Filling in the number field never loses the rest of the name.

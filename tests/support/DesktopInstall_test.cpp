@@ -1,7 +1,7 @@
-#include "tests/paths/BuildPaths.h"
 #include "ArgsFixture.h"
 #include "support/ArgsSupport.h"
 #include "support/DynStr0.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -57,8 +57,8 @@ class DesktopInstall : public testing::Test {
         ASSERT_FALSE(folder_.Path().empty());
         prefix = folder_.Path();
         const platform::RunOutput run =
-            testrun::RunProgram({buildpaths::CMake(), "--install", buildpaths::BuildDir(), "--prefix",
-                                 prefix.string(), "--component", "desktop"});
+            testrun::RunProgram({buildpaths::CMake(), "--install", buildpaths::BuildDir(),
+                                 "--prefix", prefix.string(), "--component", "desktop"});
         ASSERT_EQ(run.Status(), 0) << run.out << run.err;
     }
 

@@ -21,9 +21,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ostream>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,8 +105,7 @@ const Skip* SkipFor(const std::string& command) {
 }
 
 bool NeedsFfmpeg(const std::string& command) {
-    return command.find(".mp4") != std::string::npos ||
-           command.find(".webm") != std::string::npos;
+    return command.find(".mp4") != std::string::npos || command.find(".webm") != std::string::npos;
 }
 
 std::vector<Example> ReadmeExamples() {
