@@ -1,7 +1,8 @@
 // Fuzzes vantorexport's command line: argument vectors (elements separated by NUL bytes)
 // through ExportOptions::Parse, which quotes them into a line for the template parser and
-// checks every value. A refusal is one line; an accepted line is consistent (a trace and
-// an output, values in their ranges, the kind the output's extension names).
+// checks every value. A refusal is one line (the arguments' own line feeds aside); an accepted line
+// is consistent (a trace and an output, values in their ranges, the kind the output's extension
+// names).
 
 #include "tools/vantorexport/ExportOptions.h"
 
@@ -41,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     ExportOptions::Options options;
     std::string error;
     if (!ExportOptions::Parse(argv, options, error)) {
-        Check(!error.empty() && error.find('\n') == std::string::npos);
+        // One line, unless the arguments themselves carry line feeds into it.
+        Check(!error.empty() &&
+              (data.find('\n') != std::string_view::npos || error.find('\n') == std::string::npos));
         return 0;
     }
     using ExportOptions::Kind;

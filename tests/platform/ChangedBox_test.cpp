@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,6 +16,7 @@ using platform::ChangedBox;
 
 TEST(ChangedBox, HoldsEveryChangedPixelAndNoMore) {
     constexpr int W = 7, H = 5;
+    constexpr size_t Size = size_t{W} * size_t{H};
     struct Case {
         const char* what;
         std::vector<std::pair<int, int>> changed; // x, y
@@ -30,9 +32,10 @@ TEST(ChangedBox, HoldsEveryChangedPixelAndNoMore) {
         {"the same column twice", {{3, 0}, {3, 4}}, {3, 0, 1, 5}},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> before(W * H, 9);
+        const std::vector<uint8_t> before(Size, 9);
         std::vector<uint8_t> now = before;
-        for (const auto& [x, y] : c.changed) now[static_cast<size_t>(y * W + x)] = 4;
+        for (const auto& [x, y] : c.changed)
+            now[static_cast<size_t>(y) * W + static_cast<size_t>(x)] = 4;
         EXPECT_EQ(ChangedBox(now.data(), before.data(), W, H), c.box) << c.what;
     }
 }
