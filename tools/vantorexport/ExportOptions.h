@@ -16,7 +16,7 @@ struct Options {
     Kind kind = Kind::Png;
     std::string extension;        // ".png", ".gif", ".mp4" or ".webm" (lower case)
     std::optional<double> at;     // -At seconds
-    std::optional<long> frame;    // -Frame number
+    std::optional<long> frame;    // -Frame number, counted from 1
     std::optional<double> from;   // -From seconds
     std::optional<double> to;     // -To seconds
     std::optional<long> event;    // -Event number, counted from 1
