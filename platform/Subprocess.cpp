@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -376,10 +377,13 @@ OsResult Subprocess::Launch(const SpawnOptions& options, const std::function<int
     return OsResult::Ok();
 }
 
-void Subprocess::Reap(int status) {
+void Subprocess::Reap(int status, const rusage& usage) {
     ExitStatus e;
     if (WIFEXITED(status)) e.code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
+    e.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    e.peakRssKiB = usage.ru_maxrss;
     ended_ = e;
     if (processFd_ >= 0) ::close(processFd_);
     processFd_ = -1;
@@ -388,11 +392,12 @@ void Subprocess::Reap(int status) {
 std::optional<ExitStatus> Subprocess::Poll() {
     if (!Started() || ended_) return ended_;
     int status = 0;
+    rusage usage{};
     pid_t got;
     do {
-        got = ::waitpid(pid_, &status, WNOHANG);
+        got = ::wait4(pid_, &status, WNOHANG, &usage);
     } while (got < 0 && errno == EINTR);
-    if (got == pid_) Reap(status);
+    if (got == pid_) Reap(status, usage);
     if (got < 0) ended_ = ExitStatus{}; // Not our child any more: nothing left to wait for.
     return ended_;
 }
@@ -413,8 +418,9 @@ ExitStatus Subprocess::Wait() {
     if (!Started()) return {};
     while (!ended_) {
         int status = 0;
-        const pid_t got = ::waitpid(pid_, &status, 0);
-        if (got == pid_) Reap(status);
+        rusage usage{};
+        const pid_t got = ::wait4(pid_, &status, 0, &usage);
+        if (got == pid_) Reap(status, usage);
         if (got < 0 && errno != EINTR) ended_ = ExitStatus{};
     }
     return *ended_;

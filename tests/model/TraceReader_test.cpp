@@ -1,5 +1,5 @@
-#include "tests/paths/BuildPaths.h"
 #include "TraceTestSupport.h"
+#include "tests/paths/BuildPaths.h"
 
 #include <gmock/gmock.h>
 
@@ -392,14 +392,12 @@ TEST_F(TraceReader, EdgeCaseFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const ReadResult r =
-            ReadTrace(buildpaths::SourceDir() + "/tests/model/data/" + c.file);
+        const ReadResult r = ReadTrace(buildpaths::SourceDir() + "/tests/model/data/" + c.file);
         EXPECT_EQ(r.failure, c.failure);
         EXPECT_EQ(r.snapshots.size(), c.snapshots);
     }
     // The full file holds every count at capacity, as the writer lays it out.
-    const ReadResult full =
-        ReadTrace(buildpaths::SourceDir() + "/tests/model/data/full.trace");
+    const ReadResult full = ReadTrace(buildpaths::SourceDir() + "/tests/model/data/full.trace");
     ASSERT_EQ(full.snapshots.size(), 1u);
     const Snapshot& s = full.snapshots[0];
     EXPECT_EQ(s.pucks[111].pos.x, 777.0f);

@@ -11,11 +11,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -210,6 +212,27 @@ TEST(Subprocess, AFunctionRunsInACopyOfTheProgram) {
     EXPECT_EQ(run.out, "seen");
     EXPECT_EQ(inThisProgram, 1);
     EXPECT_EQ(std::getenv("VANTOR_SUBPROCESS_BODY"), nullptr);
+}
+
+TEST(Subprocess, TheEndSaysWhatTheChildUsed) {
+    constexpr size_t Touched = 64u << 20;
+    Subprocess child;
+    ASSERT_TRUE(child
+                    .Start(
+                        [] {
+                            std::vector<char> memory(Touched, 1);
+                            // Processor time of its own, at least a tenth of a second.
+                            volatile unsigned sum = 0;
+                            while (std::clock() < CLOCKS_PER_SEC / 10)
+                                sum = sum + memory[sum % Touched];
+                            return 0;
+                        },
+                        Shell(""))
+                    .ok());
+    const ExitStatus ended = child.Wait();
+    EXPECT_EQ(ended.Number(), 0);
+    EXPECT_GE(ended.peakRssKiB, static_cast<long>(Touched / 1024));
+    EXPECT_GE(ended.cpuSeconds, 0.1);
 }
 
 TEST(Subprocess, WaitsAreBoundedAndSignalsEndTheChild) {

@@ -2,8 +2,8 @@
 // docs/, a record of a run and its replay (the same player gives the same answers; a
 // player under --wrap runs under the wrapper), and a failing run's record.
 
-#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/tools/BotcheckRun.h"
 
 #include <cctype>
@@ -587,8 +587,9 @@ TEST(BotcheckHostileErrors, AFloodIsNotKeptOnDisk) {
     ASSERT_TRUE(std::filesystem::create_directory(tmp));
     // botcheck runs beside the test, its folders in `tmp`.
     platform::SpawnOptions options;
-    options.argv = {Bin("botcheck"),       "--turns",    "3",    "--limit-ms", "20000", "--",
-                    buildpaths::HostilePlayer(), "flood-hold", pidFile};
+    options.argv = {
+        Bin("botcheck"), "--turns", "3", "--limit-ms", "20000", "--", buildpaths::HostilePlayer(),
+        "flood-hold",    pidFile};
     options.Set("TMPDIR", tmp);
     options.in = platform::Stream::Null();
     options.out = platform::Stream::File(scratch.dir() + "/out");

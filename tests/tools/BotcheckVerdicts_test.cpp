@@ -49,8 +49,7 @@ TEST_P(BotcheckVerdict, JudgesWhatThePlayerHadToDo) {
     ASSERT_FALSE(scratch_->dir().empty()) << "cannot make a scratch folder";
     std::vector<std::string> options = {"--turns", "4", "--limit-ms", "5000"};
     options.insert(options.end(), c.options.begin(), c.options.end());
-    const Verdict run =
-        Botcheck(*scratch_, options, {buildpaths::BinDir() + "/" + c.player});
+    const Verdict run = Botcheck(*scratch_, options, {buildpaths::BinDir() + "/" + c.player});
     EXPECT_EQ(run.status, c.status) << run.report << run.errors;
     for (const std::string& part : c.present)
         EXPECT_TRUE(Has(run.report, part)) << "missing \"" << part << "\" in\n" << run.report;

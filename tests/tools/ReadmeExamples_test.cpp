@@ -1,15 +1,16 @@
 // Every command example of README.md (fenced shell blocks and indented command lines) runs
 // as written against the programs of this build and ends with exit status 0. Each runs in
-// a fresh temporary folder set up as a checkout looks to a reader: `samples/` and
+// a fresh temporary folder set up as a checkout looks to a reader: `samples/`, `kits/` and
 // `build/test/bin/` are links to this build's, the programs are on PATH, and `./myplayer`
 // (the reader's own player) is Idlebot. No display: window programs run headless, and a
 // requester answers at once.
 //
 // Left out, each for the reason in `Skipped` below: the set-up scripts (they install
 // packages and build the project themselves) and the replay under gdb (it waits for a
-// person at gdb's prompt). A video example runs only where ffmpeg is installed. An example
-// that is neither run nor listed there cannot exist: every example is a test of its own
-// that runs unless its entry or ffmpeg's absence says why not.
+// person at gdb's prompt). An example that needs a program the project does not install
+// (ffmpeg for a video, python3, node or gcc for a kit) runs only where that program is
+// installed (`Needed`). An example that is neither run nor listed there cannot exist:
+// every example is a test of its own that runs unless one of these says why not.
 
 #include "platform/ProgramPipe.h"
 #include "platform/Subprocess.h"
@@ -104,9 +105,17 @@ const Skip* SkipFor(const std::string& command) {
     return nullptr;
 }
 
-bool NeedsFfmpeg(const std::string& command) {
-    return command.find(".mp4") != std::string::npos || command.find(".webm") != std::string::npos;
-}
+// Programs some examples need that the project does not install: the part of the
+// command that shows it, the program, its Debian package.
+struct Need {
+    const char* shownBy;
+    const char* program;
+    const char* package;
+};
+const Need Needed[] = {
+    {".mp4", "ffmpeg", "ffmpeg"}, {".webm", "ffmpeg", "ffmpeg"}, {"python3 ", "python3", "python3"},
+    {"node ", "node", "nodejs"},  {"gcc ", "gcc", "gcc"},
+};
 
 std::vector<Example> ReadmeExamples() {
     std::ifstream in(buildpaths::SourceDir() + "/README.md");
@@ -135,8 +144,12 @@ class ReadmeExample : public testing::TestWithParam<Example> {};
 TEST_P(ReadmeExample, RunsAsWritten) {
     const Example& example = GetParam();
     if (const Skip* skip = SkipFor(example.command)) GTEST_SKIP() << skip->why;
-    if (NeedsFfmpeg(example.command) && platform::FindProgram("ffmpeg").empty())
-        GTEST_SKIP() << "needs ffmpeg, which is not installed (Debian package ffmpeg)";
+    for (const Need& n : Needed) {
+        if (example.command.find(n.shownBy) != std::string::npos &&
+            platform::FindProgram(n.program).empty())
+            GTEST_SKIP() << "needs " << n.program << ", which is not installed (Debian package "
+                         << n.package << ")";
+    }
 
     const TempDir folder{"vantor-readme"};
     ASSERT_FALSE(folder.Path().empty());
@@ -144,8 +157,10 @@ TEST_P(ReadmeExample, RunsAsWritten) {
     std::error_code code;
     fs::create_directories(root / "build/test", code);
     ASSERT_FALSE(code) << code.message();
-    fs::create_directory_symlink(buildpaths::SourceDir() + "/samples", root / "samples", code);
-    ASSERT_FALSE(code) << code.message();
+    for (const char* shared : {"samples", "kits"}) {
+        fs::create_directory_symlink(buildpaths::SourceDir() + "/" + shared, root / shared, code);
+        ASSERT_FALSE(code) << code.message();
+    }
     fs::create_directory_symlink(buildpaths::BinDir(), root / "build/test/bin", code);
     ASSERT_FALSE(code) << code.message();
     fs::create_symlink(buildpaths::BinDir() + "/idlebot", root / "myplayer", code);

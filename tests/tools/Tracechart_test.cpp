@@ -1,8 +1,8 @@
 // tracechart as a program: a small chart compared pixel by pixel with a committed
 // picture, the event lists as text and CSV, and its refusals of bad command lines.
 
-#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbDisplay.h"

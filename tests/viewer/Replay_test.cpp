@@ -1,8 +1,8 @@
 // Runs the real vantorscope binary headless, with the requesters answered from
 // VANTOR_ANSWERS, and checks its output, its requesters and its exit status.
 
-#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
