@@ -298,8 +298,9 @@ OsResult Subprocess::Launch(const SpawnOptions& options, const std::function<int
     }
     if (in.IsOpen() && options.inputPipeBytes > 0) (void)in.Grow(options.inputPipeBytes);
 
-    const std::vector<std::string> environment =
-        body != nullptr ? std::vector<std::string>{} : ChildEnvironment(options.env);
+    // Built here for a function too: after the fork only async-signal-safe calls are
+    // allowed, so the copy gets its whole environment by one pointer assignment.
+    const std::vector<std::string> environment = ChildEnvironment(options.env);
     const std::string path = body != nullptr ? "" : ProgramPath(options.argv[0], environment);
     std::vector<char*> argv = Pointers(options.argv);
     std::vector<char*> envp = Pointers(environment);
@@ -350,13 +351,7 @@ OsResult Subprocess::Launch(const SpawnOptions& options, const std::function<int
         if (pid == 0) {
             SetUpChild(options, streams);
             if (body != nullptr) {
-                for (const SpawnOptions::EnvChange& c : options.env) {
-                    if (c.kind == SpawnOptions::EnvChange::Kind::Unset)
-                        ::unsetenv(c.name.c_str());
-                    else
-                        ::setenv(c.name.c_str(), c.value.c_str(),
-                                 c.kind == SpawnOptions::EnvChange::Kind::Set);
-                }
+                environ = envp.data();
                 const int status = (*body)();
                 std::fflush(nullptr);
                 ::_exit(status);

@@ -92,6 +92,25 @@ TEST_F(DesktopInstall, TheViewerOpensTraceFilesFromTheDesktop) {
     }
 }
 
+// Every program the README names is installed, runnable, into the prefix's bin folder.
+TEST(ProgramsInstall, EveryProgramLandsInBin) {
+    const TempDir folder{"vantor-install-programs"};
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path prefix = folder.Path();
+    const platform::RunOutput run =
+        testrun::RunProgram({buildpaths::CMake(), "--install", buildpaths::BuildDir(), "--prefix",
+                             prefix.string(), "--component", "programs"});
+    ASSERT_EQ(run.Status(), 0) << run.out << run.err;
+    for (const char* program : {"vantorscope", "idlebot", "dicebot", "botcheck", "tracechart",
+                                "vantorrecord", "vantorexport"}) {
+        const fs::path path = prefix / "bin" / program;
+        std::error_code code;
+        const fs::perms perms = fs::status(path, code).permissions();
+        EXPECT_TRUE(fs::is_regular_file(path, code)) << path << " is not installed";
+        EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none) << path << " is not executable";
+    }
+}
+
 TEST_F(DesktopInstall, TheChosenFileArrivesAsTheViewersInFile) {
     // The file manager puts the chosen path in place of %f as one argument.
     const std::string path = "/home/ann/My \"Runs\"/a=b *1* \xc3\xa4.trace";

@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/ProgramPipe.h"
 #include "platform/Requester.h"
+#include "platform/TaskSignals.h"
 #include "support/Break.h"
 #include "tools/vantorexport/ExportOptions.h"
 #include "tools/vantorexport/FieldCamera.h"
@@ -32,12 +33,15 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// A break between two frames ends the export; the pending output removes itself as the
-// exception unwinds.
+// A break (Ctrl-C, SIGTERM or SIGHUP) between two frames ends the export; the pending
+// output removes itself as the exception unwinds, and the exit status names the signal
+// as the shell would.
 void CheckBreak(const std::string& out) {
     if (!Break::TstBreak()) return;
-    std::fprintf(stderr, "\nvantorexport: stopped by a break; %s was not written\n", out.c_str());
-    throw platform::ProgramExit{130};
+    const int status = platform::BreakExitStatus();
+    std::fprintf(stderr, "\nvantorexport: stopped by %s; %s was not written\n",
+                 status == 130 ? "a break" : platform::BreakSignalName(), out.c_str());
+    throw platform::ProgramExit{status};
 }
 
 // Renders snapshots in file order, reading the trace once.
@@ -114,15 +118,34 @@ bool WritePng(const Picture::Image& image, const std::string& out, std::string& 
     return pending.Commit(error);
 }
 
+// A choice past the match's last snapshot is refused as a bad command line, naming the
+// end, by the same rule the viewer applies to -Start.
+int PastTheEnd(const std::string& choice, const std::vector<float>& times) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "vantorexport: %s: past the end of the match (last snapshot %zu at %.2f s)\n",
+                  choice.c_str(), times.size(), times.back() / 1000.0);
+    std::fputs(text, stderr);
+    return 2;
+}
+
+// A number of seconds as a person would type it back (12.5, 99).
+std::string Seconds(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
 int ExportPng(const Options& options, const std::vector<float>& times) {
     long index = static_cast<long>(times.size()) - 1;
     if (options.frame) {
-        if (*options.frame >= static_cast<long>(times.size()))
-            return Fail("-Frame " + std::to_string(*options.frame) + " is past the end: " +
-                        options.trace + " has " + std::to_string(times.size()) +
-                        " snapshots (0 to " + std::to_string(times.size() - 1) + ")");
-        index = *options.frame;
+        // Snapshot numbers count from 1, as the viewer's status box shows them.
+        if (*options.frame > static_cast<long>(times.size()))
+            return PastTheEnd("-Frame " + std::to_string(*options.frame), times);
+        index = *options.frame - 1;
     } else if (options.at) {
+        if (Schedule::PastTheEnd(times, *options.at))
+            return PastTheEnd("-At " + Seconds(*options.at), times);
         const std::optional<long> at = Schedule::SnapshotAt(times, *options.at);
         if (!at) {
             char text[160];
@@ -145,11 +168,14 @@ int ExportSequence(const Options& options, const std::vector<float>& times, long
     Progress::Line progress("vantorexport", last - first + 1);
     std::string error;
     for (long i = first; i <= last; ++i) {
-        const std::string name = ExportOptions::NumberedName(options.out, i);
+        // Files are numbered by snapshot from 1, as the viewer's status box counts.
+        const std::string name = ExportOptions::NumberedName(options.out, i + 1);
         const Picture::Image* image = frames.Get(i, error);
-        if (image == nullptr || !WritePng(*image, name, error)) return Fail(error);
+        if (image == nullptr) return Fail(error);
+        if (i == first && !OutputFile::MakeFolderFor(name, error)) return Fail(error);
+        if (!WritePng(*image, name, error)) return Fail(error);
         progress.Step(i - first + 1);
-        CheckBreak(ExportOptions::NumberedName(options.out, i + 1));
+        CheckBreak(ExportOptions::NumberedName(options.out, i + 2));
     }
     return 0;
 }
@@ -174,7 +200,8 @@ int ExportSheet(const Options& options, const std::vector<float>& times, long fi
             SheetGap + static_cast<int>(k / columns) * (cellHeight + CaptionHeight + SheetGap);
         Picture::Place(*image, sheet, x, y);
         Picture::Caption(sheet, x + 1, y + cellHeight + 2,
-                         CellCaption(times[static_cast<size_t>(picks[k])], picks[k]), CaptionInk);
+                         CellCaption(times[static_cast<size_t>(picks[k])], picks[k] + 1),
+                         CaptionInk);
         progress.Step(static_cast<long>(k) + 1);
         CheckBreak(options.out);
     }
@@ -354,7 +381,7 @@ bool ChooseEvent(const MatchEvents::Finder& events, ExportOptions::Options& opti
     }
     const MatchEvents::Event& e = all[static_cast<size_t>(k - 1)];
     if (options.kind == Kind::Png) {
-        options.frame = static_cast<long>(e.snapshot);
+        options.frame = static_cast<long>(e.snapshot) + 1;
         return true;
     }
     const double seconds = e.time / 1000.0;
@@ -364,9 +391,9 @@ bool ChooseEvent(const MatchEvents::Finder& events, ExportOptions::Options& opti
     return true;
 }
 
-std::string CellCaption(float timeMs, long index) {
+std::string CellCaption(float timeMs, long number) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f s  #%ld", timeMs / 1000.0, index);
+    std::snprintf(text, sizeof text, "%.2f s  #%ld", timeMs / 1000.0, number);
     return text;
 }
 
@@ -374,6 +401,8 @@ int Run() {
     // A batch tool: no window on a display, no requester waiting for a person.
     platform::ForgoDisplay();
     platform::AnswerRequestersAlone();
+    // `timeout` and a closing terminal stop an export as Ctrl-C does.
+    platform::InstallStopHandlers();
     const auto args = platform::Arguments();
     if (args.size() == 1 &&
         (std::string_view(args[0]) == "?" || std::string_view(args[0]) == "--help")) {
