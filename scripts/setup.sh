@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libgif-dev ffmpeg
   fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
   xvfb xdotool x11-utils x11-apps imagemagick
+  scdoc lintian
 )
 
 missing=()
