@@ -211,8 +211,8 @@ class SdlPresenter final : public Presenter {
             for (const TileRect& tile : tiles) {
                 const SDL_Rect from{tile.x, tile.y, tile.width, tile.height};
                 CopyBlocks(shown.frame, from, target, field.x, field.y, k);
-                rects.push_back(SDL_Rect{field.x + tile.x * k, field.y + tile.y * k,
-                                         tile.width * k, tile.height * k});
+                rects.push_back(SDL_Rect{field.x + tile.x * k, field.y + tile.y * k, tile.width * k,
+                                         tile.height * k});
             }
             SDL_UnlockSurface(target);
         } else if (shown.place.factor > 0) {

@@ -18,8 +18,8 @@ Placement PlaceBitmap(int width, int height, int shownWidth, int shownHeight) {
     }
     const int fieldWidth = static_cast<int>(int64_t{width} * num / den);
     const int fieldHeight = static_cast<int>(int64_t{height} * num / den);
-    placement.field = {(shownWidth - fieldWidth) / 2, (shownHeight - fieldHeight) / 2,
-                       fieldWidth, fieldHeight};
+    placement.field = {(shownWidth - fieldWidth) / 2, (shownHeight - fieldHeight) / 2, fieldWidth,
+                       fieldHeight};
     if (num % den == 0) placement.factor = static_cast<int>(num / den);
     return placement;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# package.sh [BUILD_DIR]: builds the programs (optimised; the package strips them) in BUILD_DIR (build/deb by
-# default) and makes the Debian package vantor_<version>_amd64.deb in BUILD_DIR/package;
-# prints the package's path. Install it with: sudo apt install ./build/deb/package/vantor_*.deb
+# package.sh [BUILD_DIR]: builds the programs (optimised; the package strips them) in
+# BUILD_DIR (build/deb by default) and makes the Debian package vantor_<version>_amd64.deb
+# in BUILD_DIR/package; prints the package's path. Install it with: sudo apt install ./build/deb/package/vantor_*.deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build/deb}

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::array Programs = {"vantorscope", "idlebot",    "dicebot",     "botcheck",
+constexpr std::array Programs = {"vantorscope",  "idlebot",    "dicebot",     "botcheck",
                                  "vantorrecord", "tracechart", "vantorexport"};
 
 TEST(Version, IsThreeNumbersFromTheBuild) {

@@ -36,8 +36,8 @@ TEST(WindowFitsSmallScreen, TheGameWindowOpensSquareWithinTheScreen) {
 
     // A click where the timeline lies, near the bottom edge, and at the corners.
     struct Click {
-        int x, y;              // in the window on the screen
-        int bitmapX, bitmapY;  // the pixel of the bitmap drawn there
+        int x, y;             // in the window on the screen
+        int bitmapX, bitmapY; // the pixel of the bitmap drawn there
     };
     const Click clicks[] = {{300, 585, 405, 789}, {0, 0, 0, 0}, {599, 599, 808, 808}};
     for (const Click& c : clicks) {

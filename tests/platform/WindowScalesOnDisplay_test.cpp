@@ -63,15 +63,15 @@ TEST_F(WindowScales, EverySizeShowsTheBitmapAndTakesClicksWhereTheyAreSeen) {
         int fieldLeft, fieldTop, fieldSize;
     };
     const Size sizes[] = {
-        {810, 810, 1, 0, 0, 810},     // its own size: pixel for pixel
-        {1620, 1620, 2, 0, 0, 1620},  // the field of 800 shown at 1600: 2 by 2 blocks
-        {1600, 1600, 0, 0, 0, 1600},  // smooth
+        {810, 810, 1, 0, 0, 810},      // its own size: pixel for pixel
+        {1620, 1620, 2, 0, 0, 1620},   // the field of 800 shown at 1600: 2 by 2 blocks
+        {1600, 1600, 0, 0, 0, 1600},   // smooth
         {1620, 1000, 0, 310, 0, 1000}, // wide: the square field in the middle
     };
     for (const Size& s : sizes) {
         SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
-        ASSERT_TRUE(scaled::XDoTool({"windowsize", id, std::to_string(s.width),
-                                     std::to_string(s.height)}));
+        ASSERT_TRUE(
+            scaled::XDoTool({"windowsize", id, std::to_string(s.width), std::to_string(s.height)}));
         const scaled::Geometry g = scaled::WaitForSize(id, s.width, s.height);
         ASSERT_EQ(g.width, s.width);
         const int left = g.x + s.fieldLeft, top = g.y + s.fieldTop;
