@@ -9,6 +9,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
   xvfb xdotool x11-utils x11-apps imagemagick
   python3 nodejs
+  scdoc lintian
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include "model/TraceFileIO.h"
 #include "platform/Process.h"
+#include "platform/ProgramVersion.h"
 #include "support/Assertions.h"
 #include "support/DynStr0.h"
 #include "support/Lifecycle.h"
@@ -82,6 +83,7 @@ int Record() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (platform::AnswerVersion(argc, argv)) return 0;
     return Lifecycle::Run(argc, argv,
                           {{"Assertions", Assertions::Init, Assertions::Term},
                            {"TraceFileIO", TraceFileIO::Init, TraceFileIO::Term}},
