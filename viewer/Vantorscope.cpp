@@ -23,6 +23,7 @@
 #include "viewer/VantorGraphics.h"
 #include "viewer/ViewerKeys.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -50,6 +51,7 @@ bool pauseRequested = false;
 bool pausing = false;
 bool startGiven = false;
 float startMs = 0.0f;
+std::string startText; // As given, for a message.
 float speedGiven = 1.0f;
 // Held by the module so that the end step frees them when an argument check stops the
 // program half-way.
@@ -90,6 +92,7 @@ void InitPgm() {
     pausing = false;
     startGiven = false;
     startMs = 0.0f;
+    startText.clear();
     speedGiven = 1.0f;
     dStrCreate(inFileName, 80);
 }
@@ -114,6 +117,7 @@ void GetArgs() {
     std::string problem;
     if (params[2].given) {
         startGiven = true;
+        startText = params[2].StrParam.view();
         if (!ReplayOptions::ParseStart(params[2].StrParam.view(), startMs, problem))
             BadValue(problem);
     }
@@ -416,23 +420,71 @@ bool HandleInput() {
     return changed;
 }
 
+// The cursor's snapshot when the cursor had to read past it to see that it is the one to
+// show; its number.
+VantorSpecs::Snapshot ahead;
+std::size_t aheadIndex = 0;
+
+// When snapshots fall due faster than the display refreshes, a refresh shows the latest
+// one due and those before it are read (their events found) but never drawn. Starting
+// from the cursor's snapshot, due at `deadline`, this moves on while the next one takes
+// its place, and sets `deadline` to the chosen one's. Only reads ahead when the last two
+// snapshots came closer than a refresh period, so a replay whose every snapshot gets a
+// refresh of its own reads as it always did. Returns the snapshot to show: the cursor's,
+// or `ahead` when the cursor stands on the snapshot after it.
+const VantorSpecs::Snapshot& LatestDue() {
+    const int64_t period = platform::RefreshPeriodMicros();
+    const int64_t late = std::max(ReplayTime::Micros(deadline), ReplayTime::Micros(Now()));
+    const SysTime limit = ReplayTime::FromMicros(late + period);
+    const SnapshotIndex::Index& index = cursor.Entries();
+    const auto timeOf = [&index](std::size_t n) { return index[n].time; };
+    std::size_t at = cursor.Position();
+    // The pace so far: whether this snapshot came closer than a period after the one before.
+    constexpr SysTime never{UINT32_MAX, 0};
+    if (at == 0 || !clock.Supersedes(timeOf(at - 1), timeOf(at), never, period))
+        return cursor.Current();
+    for (;;) {
+        const float time = cursor.Current().time;
+        if (at + 1 >= index.Count()) {
+            ahead = cursor.Current();
+            if (!cursor.Goto(at + 1)) return cursor.Current(); // The last snapshot.
+        } else if (clock.Supersedes(time, timeOf(at + 1), limit, period)) {
+            // Known already: the cursor reads it from where it is without a seek.
+            ahead = cursor.Current();
+            cursor.Goto(at + 1);
+        } else {
+            return cursor.Current();
+        }
+        // The cursor now stands on snapshot at + 1 and `ahead` holds snapshot at.
+        SysTime later{};
+        if (!Deadline(startTime, cursor.Current().time, later) ||
+            !clock.Supersedes(time, cursor.Current().time, limit, period)) {
+            aheadIndex = at;
+            return ahead;
+        }
+        ++at;
+        clock.Due(cursor.Current().time, deadline);
+    }
+}
+
 // Plays the snapshot after the one on screen: deadline, draw, wait, show. False when a
 // key changed what comes next before the deadline (nothing was shown then).
 bool PlayFrame() {
-    const VantorSpecs::Snapshot& next = cursor.Current();
     SysTime check{};
-    Assert(Deadline(startTime, next.time, check), "Vantorscope: snapshot time out of range");
-    if (!clock.Due(next.time, deadline)) {
+    Assert(Deadline(startTime, cursor.Current().time, check),
+           "Vantorscope: snapshot time out of range");
+    if (!clock.Due(cursor.Current().time, deadline)) {
         // Too far ahead of the anchor for the arithmetic (a slow speed for a long time):
         // play on from the snapshot on screen.
         clock.Resume(Now(), snapshot.time);
-        if (!clock.Due(next.time, deadline)) deadline = Now();
+        if (!clock.Due(cursor.Current().time, deadline)) deadline = Now();
     }
+    const VantorSpecs::Snapshot& next = pausing ? cursor.Current() : LatestDue();
     uint32_t signalBit = 0;
     Assert(AmigaTimer::StartATimer(timer, deadline.seconds, deadline.micros, signalBit),
            "StartATimer FAIL");
     VantorGraphics::SwapDrawingBuffers();
-    DrawSnapshot(next, cursor.Position());
+    DrawSnapshot(next, &next == &ahead ? aheadIndex : cursor.Position());
     for (;;) {
         uint32_t received = 0;
         Assert(AmigaTimer::WaitATimer(timer, inputSignal, received), "WaitATimer FAIL");
@@ -444,7 +496,12 @@ bool PlayFrame() {
     }
     const SysTime woke = frameLog != nullptr ? Now() : SysTime{};
     VantorGraphics::ShowNextFrame();
-    TakeCurrent();
+    if (&next == &ahead) {
+        snapshot = ahead;
+        shownIndex = aheadIndex;
+    } else {
+        TakeCurrent();
+    }
     if (frameLog != nullptr) Log(deadline, woke, Now());
     return true;
 }
@@ -485,25 +542,6 @@ void ReportResult() {
 
 } // namespace
 
-bool Deadline(SysTime start, float timeMs, SysTime& result) {
-    // The microseconds are truncated to 32 bits; from 2^32 on the deadline would wrap.
-    const float micros = 1000.0f * timeMs;
-    if (!(timeMs >= 0.0f) || !(micros < 4294967296.0f)) return false;
-    result.seconds = start.seconds + static_cast<uint32_t>(timeMs) / 1000;
-    result.micros = start.micros + static_cast<uint32_t>(micros) % 1000000;
-    if (result.micros >= 1000000) {
-        result.micros -= 1000000;
-        result.seconds += 1;
-    }
-    return true;
-}
-
-SysTime Elapsed(SysTime start, SysTime end) {
-    if (end.micros < start.micros)
-        return {end.seconds - start.seconds - 1, 1000000 - start.micros + end.micros};
-    return {end.seconds - start.seconds, end.micros - start.micros};
-}
-
 void Init() {
     InitPgm();
 }
@@ -526,7 +564,15 @@ int Run() {
     // Keys pressed from the moment the window is there count.
     ListenForInput();
     Assert(cursor.Start(), "Vantorscope: GetNextState FAIL");
-    if (startGiven) cursor.GotoTime(startMs);
+    if (startGiven) {
+        cursor.GotoTime(startMs);
+        const SnapshotIndex::Index& index = cursor.Entries();
+        std::string problem;
+        if (index.EndKnown() && cursor.Position() + 1 == index.Count() &&
+            ReplayOptions::PastTheEnd(startText, startMs, index.Count(), cursor.Current().time,
+                                      problem))
+            BadValue(problem);
+    }
     TakeCurrent();
     DrawSnapshot(snapshot, shownIndex);
     VantorGraphics::ShowNextFrame();

@@ -438,6 +438,26 @@ TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
 #endif
 }
 
+TEST_F(XvfbKeysTest, AtSixteenTimesEachRefreshShowsTheLatestSnapshotDue) {
+    // 100 snapshots 40 ms apart: 2.5 ms apart at 16x, far closer than the refresh. Frames
+    // show later and later snapshots, each at its own deadline, and the last one ends it.
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += Snapshot(40.0 * i, i % 30);
+    StartViewer(text, {"-Speed", "16"});
+    ASSERT_FALSE(GameWindow().empty()) << "no game window:\n" << Err();
+    ASSERT_EQ(Ended(), 0) << Err();
+    const std::vector<Frame> frames = Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().number, 100) << ReadFile(log_);
+    EXPECT_LT(frames.size(), 50u) << "every snapshot had a frame of its own\n" << ReadFile(log_);
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        EXPECT_GT(frames[k].number, frames[k - 1].number) << "frame " << k;
+        EXPECT_EQ(frames[k].deadline - frames[0].deadline,
+                  2500LL * (frames[k].number - frames[0].number))
+            << "frame " << k;
+    }
+}
+
 TEST_F(XvfbKeysTest, WithoutKeysEveryDeadlineIsTheFirstShowingPlusTheSnapshotTime) {
     // Times with fractions, one going backwards and one repeated: all as they always were.
     const double times[] = {0, 40, 80.5, 120, 100, 100, 300.25, 340, 380, 420};
