@@ -193,7 +193,6 @@ StatusOverlay::Status Session::StatusFor(const VantorSpecs::Snapshot& s, std::si
     status.red = sides.red;
     status.blue = sides.blue;
     status.note = note_;
-    status.event = EventMarks::AtSnapshot(cursor_.Events(), number, EventKinds());
     if (eventChoice_ != 0)
         status.shown = std::string("events shown: ") + EventMarks::ChoiceName(eventChoice_);
     return status;

@@ -88,7 +88,8 @@ class Session {
     int EventChoice() const { return eventChoice_; }
     unsigned EventKinds() const;
 
-    // The status box of a frame of snapshot `number` (from 0) with pieces `s`.
+    // The status box of a frame of snapshot `number` (from 0) with pieces `s`; the events
+    // at the snapshot are the frame composer's to add.
     StatusOverlay::Status StatusFor(const VantorSpecs::Snapshot& s, std::size_t number) const;
     // Where snapshot n lies on the timeline: against the whole file once its end is
     // known, else against what has been read.

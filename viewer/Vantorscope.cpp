@@ -15,7 +15,7 @@
 #include "support/DebugIO.h"
 #include "support/Debugging.h"
 #include "support/DynStr.h"
-#include "viewer/EventMarks.h"
+#include "viewer/FrameComposer.h"
 #include "viewer/ReplayOptions.h"
 #include "viewer/ReplaySession.h"
 #include "viewer/SnapshotIndex.h"
@@ -137,23 +137,16 @@ void Log(SysTime due, SysTime woke, SysTime shown) {
 // The frame of snapshot `number` (from 0): the pieces, then what is shown over them (the
 // status box also while a jump reports its progress).
 void DrawSnapshot(const VantorSpecs::Snapshot& s, std::size_t number, bool withStatus = false) {
-    VantorGraphics::DrawSnapshot(s);
-    const bool statusShown = withStatus || session.StatusShown();
-    if (statusShown || session.HelpShown()) {
-        platform::RasterPort& port = VantorGraphics::DrawingPort();
-        if (statusShown) {
-            StatusOverlay::DrawStatus(port, session.StatusFor(s, number));
-            const auto pen = [](uint32_t index) {
-                return SimpleGraphics::PCColorTableFilled()
-                           ? static_cast<platform::Pen>(SimpleGraphics::PCColor(index))
-                           : platform::Pen{2};
-            };
-            const std::vector<StatusOverlay::Tick> ticks = EventMarks::Ticks(
-                cursor.Events(), cursor.Entries().Count(), session.EventKinds(), pen);
-            StatusOverlay::DrawTimeline(port, session.TimelineFraction(number), ticks);
-        }
-        if (session.HelpShown()) StatusOverlay::DrawHelp(port, ViewerKeys::Table());
+    FrameComposer::Overlay overlay;
+    overlay.status = withStatus || session.StatusShown();
+    overlay.help = session.HelpShown();
+    if (overlay.status) {
+        overlay.box = session.StatusFor(s, number);
+        overlay.fraction = session.TimelineFraction(number);
+        FrameComposer::AddEvents(overlay, cursor.Events(), number, cursor.Entries().Count(),
+                                 session.EventKinds());
     }
+    FrameComposer::Compose(s, overlay);
 }
 
 // Draws the snapshot on screen again (after a move or a change of what is shown over it)

@@ -2,19 +2,21 @@
 // the viewer's own frames (drawn here the way the viewer draws them), for every kind of
 // output and every refusal.
 
-#include "tests/paths/BuildPaths.h"
 #include "graphics/Screen.h"
 #include "model/TraceFileIO.h"
 #include "platform/ProgramPipe.h"
 #include "platform/Subprocess.h"
 #include "support/DynStr.h"
 #include "tests/graphics/GraphicsFixture.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/vantorexport/ExportOptions.h"
 #include "tools/vantorexport/Picture.h"
 #include "tools/vantorexport/Schedule.h"
 #include "tools/vantorexport/Vantorexport.h"
+#include "viewer/EventMarks.h"
+#include "viewer/FrameComposer.h"
 #include "viewer/StatusOverlay.h"
 #include "viewer/VantorGraphics.h"
 #include "viewer/ViewerModules.h"
@@ -368,26 +370,28 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
         VantorGraphics::InitGameScreen();
         const SimpleGraphics::ScreenPriv* priv = SimpleGraphics::ScreenPrivate(
             Obj::oo(VantorGraphics::GameScreen(), SimpleGraphics::ScreenClass()));
+        MatchEvents::Finder events;
+        for (const VantorSpecs::Snapshot& snapshot : snapshots) events.Add(snapshot);
         std::vector<Image> frames;
         for (const VantorSpecs::Snapshot& snapshot : snapshots) {
             if (!frames.empty()) VantorGraphics::SwapDrawingBuffers();
-            VantorGraphics::DrawSnapshot(snapshot);
+            FrameComposer::Overlay overlay;
             if (statusSpeed) {
-                StatusOverlay::Status status;
-                status.timeMs = snapshot.time;
-                status.number = frames.size() + 1;
-                status.count = snapshots.size();
-                status.lastTimeMs = snapshots.back().time;
-                status.speed = *statusSpeed;
-                for (const VantorSpecs::Puck& puck : snapshot.pucks) {
-                    status.red += puck.color == VantorSpecs::Color::Red;
-                    status.blue += puck.color == VantorSpecs::Color::Blue;
-                }
-                StatusOverlay::DrawStatus(VantorGraphics::DrawingPort(), status);
-                StatusOverlay::DrawTimeline(VantorGraphics::DrawingPort(),
-                                            static_cast<double>(frames.size()) /
-                                                static_cast<double>(snapshots.size() - 1));
+                const std::size_t n = frames.size();
+                overlay.status = true;
+                overlay.box.timeMs = snapshot.time;
+                overlay.box.number = n + 1;
+                overlay.box.count = snapshots.size();
+                overlay.box.lastTimeMs = snapshots.back().time;
+                overlay.box.speed = *statusSpeed;
+                const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot.pucks);
+                overlay.box.red = sides.red;
+                overlay.box.blue = sides.blue;
+                overlay.fraction = StatusOverlay::SnapshotFraction(n, snapshots.size());
+                FrameComposer::AddEvents(overlay, events, n, snapshots.size(),
+                                         EventMarks::KindsOf(0));
             }
+            FrameComposer::Compose(snapshot, overlay);
             VantorGraphics::ShowNextFrame();
             const platform::Bitmap& bitmap = priv->window->GetBitMap();
             const platform::ColorMap& colours = priv->window->GetColorMap();

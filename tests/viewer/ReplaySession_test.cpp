@@ -4,6 +4,7 @@
 #include "viewer/ReplaySession.h"
 
 #include "tests/model/TraceTestSupport.h"
+#include "viewer/FrameComposer.h"
 #include "viewer/StatusOverlay.h"
 
 #include <gtest/gtest.h>
@@ -178,13 +179,17 @@ TEST_F(ReplaySessionTest, NAndPJumpToTheEventsOfTheKindsShown) {
         EXPECT_EQ(session.ShownIndex() + 1, j.shown) << "jump " << n;
         EXPECT_EQ(session.Current(), State::Paused) << "jump " << n;
     }
-    // The status box names the events at the snapshot on screen.
-    const StatusOverlay::Status status =
-        session.StatusFor(session.Cursor().Current(), session.ShownIndex());
-    EXPECT_EQ(status.number, 12u);
-    EXPECT_EQ(status.count, 20u);
-    EXPECT_FALSE(status.event.empty());
-    EXPECT_TRUE(status.paused);
+    // The frame's overlay: the status box of the snapshot on screen, with the captures
+    // (the kinds chosen last) at it and on the timeline.
+    FrameComposer::Overlay overlay;
+    overlay.box = session.StatusFor(session.Cursor().Current(), session.ShownIndex());
+    FrameComposer::AddEvents(overlay, session.Cursor().Events(), session.ShownIndex(),
+                             session.Cursor().Entries().Count(), session.EventKinds());
+    EXPECT_EQ(overlay.box.number, 12u);
+    EXPECT_EQ(overlay.box.count, 20u);
+    EXPECT_TRUE(overlay.box.paused);
+    EXPECT_EQ(overlay.box.event, "Blue takes 1 puck");
+    EXPECT_EQ(overlay.ticks.size(), 4u);
 }
 
 TEST_F(ReplaySessionTest, ClicksOnTheTimelineSeekOnlyWhileTheStatusBoxIsShown) {

@@ -363,6 +363,43 @@ TEST_F(XvfbKeysTest, TheTimelineMarksTheEvents) {
     EXPECT_EQ(Ended(), 0) << Err();
 }
 
+// The exporter's -Overlay draws the frame the window shows: the status box with the event
+// line, the timeline with its ticks. Here the window plays snapshot 5 (a capture) with the
+// status box on and the end of the file known, as the exporter draws every frame.
+TEST_F(XvfbKeysTest, TheExportedOverlayIsTheWindowsFrame) {
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += EventSnapshot(60000.0 * i, i);
+    StartViewer(text);
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << "no game window:\n" << Err();
+    for (const auto& [key, number] :
+         {std::pair{"space", 1}, std::pair{"End", 6}, std::pair{"Left", 5}, std::pair{"h", 5},
+          std::pair{"space", 5}}) {
+        const std::size_t before = Frames().size();
+        Key(key);
+        // Space while playing shows no frame; the others show one at once.
+        if (key == std::string("space") && number == 1) continue;
+        ExpectKeyFrame(FramesBeyond(before), before, number, key);
+    }
+    const std::optional<screenshot::Image> window = Screenshot(game);
+    ASSERT_TRUE(window.has_value()) << "no screenshot";
+    const std::string png = dir_.File("frame.png");
+    const std::string export_ =
+        X(buildpaths::BinDir() + "/vantorexport " + dir_.File("keys.trace") + " " + png +
+          " -At 240 -Overlay 2>&1; echo status $?");
+    ASSERT_NE(export_.find("status 0"), std::string::npos) << export_;
+    const std::optional<screenshot::Image> exported =
+        screenshot::ParsePpm(X("convert " + png + " ppm:-"));
+    ASSERT_TRUE(exported.has_value()) << "cannot read " << png;
+    ASSERT_EQ(exported->width, 801);
+    ASSERT_EQ(exported->height, 801);
+    int differences = 0;
+    for (int y = 0; y < 801; ++y)
+        for (int x = 0; x < 801; ++x)
+            differences += exported->At(x, y) == window->At(5 + x, 5 + y) ? 0 : 1;
+    EXPECT_EQ(differences, 0) << "pixels where the export differs from the window";
+}
+
 TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
 #if VANTOR_HAVE_X11
     std::string first = "ten seconds\n";
