@@ -678,7 +678,7 @@ TEST_F(VantorexportProgram, SheetShowsEvenlySpacedFramesWithCaptions) {
 }
 
 TEST_F(VantorexportProgram, BadInputGetsAMessageAndLeavesNoFile) {
-    // A trace whose third snapshot (number 2) has a broken puck count.
+    // A trace whose third snapshot has a broken puck count.
     std::string text = ReadAll(Tiny);
     size_t at = text.find("snapshot  1000.00");
     ASSERT_NE(at, std::string::npos);
@@ -692,7 +692,8 @@ TEST_F(VantorexportProgram, BadInputGetsAMessageAndLeavesNoFile) {
         std::string message;
     };
     const Case cases[] = {
-        {dir + "bad.trace " + dir + "o.png", 1, "refused snapshot 2 (counted from 0)"},
+        {dir + "bad.trace " + dir + "o.png", 1,
+         "bad.trace: snapshot 3, line 251: the puck count \"many\" is not a whole number"},
         {dir + "bad.trace " + dir + "o.gif", 1, "TraceFileIO: ReadPucks() FAILED"},
         {dir + "missing.trace " + dir + "o.png", 1, "cannot open the trace"},
         {dir + "empty.trace " + dir + "o.png", 1, "holds no snapshot"},
