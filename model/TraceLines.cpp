@@ -1,11 +1,11 @@
 #include "model/TraceLines.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <limits>
 #include <new>
-#include <system_error>
+#include <utility>
 
 namespace TraceLines {
 
@@ -17,9 +17,12 @@ bool Reserve(DynStr& line, std::size_t needed, std::size_t keep) {
     const std::size_t doubled = static_cast<std::size_t>(line.capacity) * 2;
     const auto capacity = static_cast<uint32_t>(
         std::min<std::size_t>(std::max(needed, doubled), DynStr0::MaxCapacity));
+    // Allocated here rather than by dStrCreate, whose limit is checked above: the reader
+    // stops nowhere but in its results.
     DynStr fresh;
-    DynStr0::dStrCreate(fresh, capacity);
+    fresh.text.reset(new (std::nothrow) char[std::size_t{capacity} + 1]);
     if (!fresh.text) return false;
+    fresh.capacity = capacity;
     keep = std::min<std::size_t>(keep, line.text ? line.length : 0);
     if (keep > 0) std::memcpy(fresh.text.get(), line.text.get(), keep);
     fresh.length = static_cast<uint32_t>(keep);
@@ -28,20 +31,52 @@ bool Reserve(DynStr& line, std::size_t needed, std::size_t keep) {
     return true;
 }
 
+LineReader::LineReader(LineReader&& other) noexcept {
+    *this = std::move(other);
+}
+
+LineReader& LineReader::operator=(LineReader&& other) noexcept {
+    if (this == &other) return *this;
+    Close();
+    file_ = std::exchange(other.file_, nullptr);
+    block_ = std::move(other.block_);
+    next_ = std::exchange(other.next_, 0);
+    end_ = std::exchange(other.end_, 0);
+    ended_ = std::exchange(other.ended_, true);
+    blockStart_ = std::exchange(other.blockStart_, 0);
+    error_ = std::exchange(other.error_, 0);
+    overlong_ = std::exchange(other.overlong_, false);
+    return *this;
+}
+
 bool LineReader::Open(const char* name) {
     Close();
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) return false;
+    error_ = 0;
+    overlong_ = false;
     file_ = std::fopen(name, "rb");
-    if (file_ == nullptr) return false;
+    if (file_ == nullptr) {
+        error_ = errno != 0 ? errno : ENOENT;
+        return false;
+    }
     if (!block_) block_.reset(new (std::nothrow) char[BlockSize]);
     if (!block_) {
         Close();
+        error_ = ENOMEM;
         return false;
     }
-    next_ = end_ = 0;
-    ended_ = false;
+    // The first block is read at once, so that a file that opens but cannot be read (a
+    // folder) fails here, with its reason.
+    errno = 0;
     blockStart_ = 0;
+    next_ = 0;
+    end_ = std::fread(block_.get(), 1, BlockSize, file_);
+    if (end_ < BlockSize && std::ferror(file_)) {
+        const int reason = errno != 0 ? errno : EIO;
+        Close();
+        error_ = reason;
+        return false;
+    }
+    ended_ = false;
     return true;
 }
 
@@ -71,7 +106,10 @@ bool LineReader::ReadLine(DynStr& line) {
         const std::size_t available = end_ - next_;
         const auto* mark = static_cast<const char*>(std::memchr(start, '\n', available));
         const std::size_t take = mark ? static_cast<std::size_t>(mark - start) : available;
-        if (!Reserve(line, length + take, length)) break;
+        if (!Reserve(line, length + take, length)) {
+            overlong_ = true;
+            break;
+        }
         std::memcpy(line.text.get() + length, start, take);
         length += take;
         next_ += take;
@@ -95,6 +133,7 @@ bool LineReader::ReadLine(DynStr& line) {
 
 bool LineReader::Seek(std::uint64_t offset) {
     if (file_ == nullptr) return false;
+    overlong_ = false;
     if (offset >= blockStart_ && offset < blockStart_ + end_) {
         next_ = static_cast<std::size_t>(offset - blockStart_);
         ended_ = false;

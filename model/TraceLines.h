@@ -26,11 +26,20 @@ class LineReader {
     LineReader() = default;
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
+    // A reader moves with its file and block; the one moved from is closed.
+    LineReader(LineReader&& other) noexcept;
+    LineReader& operator=(LineReader&& other) noexcept;
     ~LineReader() { Close(); }
 
-    // Opens the named file for reading; false if it cannot be opened (or is a folder).
-    // A file that is open already is closed first.
+    // Opens the named file for reading and reads its first block; false if it cannot be
+    // opened or read (a folder, say), with the reason in Error(). A file that is open
+    // already is closed first.
     bool Open(const char* name);
+    // The errno of the last Open that failed; 0 after one that succeeded.
+    int Error() const { return error_; }
+    // Whether the read that ended the input met a line longer than a dynamic string can
+    // hold (rather than the end of the file or a read error).
+    bool Overlong() const { return overlong_; }
     // Closes the file if one is open.
     void Close();
     bool IsOpen() const { return file_ != nullptr; }
@@ -93,6 +102,8 @@ class LineReader {
     std::size_t end_ = 0;  // End of the valid characters of the block.
     bool ended_ = false;
     std::uint64_t blockStart_ = 0; // Offset in the file of the block's first character.
+    int error_ = 0;
+    bool overlong_ = false;
 
     bool Refill();
 };

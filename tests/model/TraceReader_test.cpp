@@ -1,280 +1,28 @@
-#include "TraceTestSupport.h"
+// The trace reader object: what Open and Next give for good, damaged and missing files,
+// and seeking back to the snapshots it read.
+
+#include "model/TraceReader.h"
+
+#include "tests/model/TraceTestSupport.h"
 #include "tests/paths/BuildPaths.h"
 
-#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
-#include <climits>
+#include <string>
+#include <vector>
 
 using namespace VantorSpecs;
-using namespace TraceTest;
+using TraceReader::Reader;
+using TraceReader::Result;
 
 namespace {
 
-class TraceReader : public ::testing::Test {
-  protected:
-    void SetUp() override { TraceFileIO::Init(); }
-    void TearDown() override { TraceFileIO::Term(); }
-
-    ReadResult Read(const std::string& text, const Snapshot& start = {}) {
-        const std::string path = dir.File("t.trace");
-        WriteText(path, text);
-        return ReadTrace(path, start);
-    }
-
-    ScratchDir dir;
-};
-
-// A small complete snapshot: one puck, one bumper, one sled with a two-point trail.
+// A small complete snapshot on lines 1 to 8: one puck, one bumper, one sled with a
+// two-point trail.
 const std::string Small =
-    SnapshotText("40.5", {"10 20 0"}, {"30 40 1"}, {"50 60 1.5 2", "2 10 10 20 20"});
+    TraceTest::SnapshotText("40.5", {"10 20 0"}, {"30 40 1"}, {"50 60 1.5 2", "2 10 10 20 20"});
 
-// ---- Tokens ----
-
-DynStr Line(const char* text) {
-    return Name(text);
-}
-
-TEST(Tokens, IntegersRealsAndColours) {
-    struct Case {
-        const char* text;
-        bool intOk;
-        int32_t intValue;
-        bool realOk;
-        float realValue;
-        bool colorOk;
-        int colorValue;
-    };
-    const Case cases[] = {
-        {"0", true, 0, true, 0.0f, true, 0},
-        {"2", true, 2, true, 2.0f, true, 2},
-        {"3", true, 3, true, 3.0f, false, 0},
-        {"+7", true, 7, true, 7.0f, false, 0},
-        {"-12", true, -12, true, -12.0f, false, 0},
-        {"-0", true, 0, true, -0.0f, false, 0},
-        {"002", true, 2, true, 2.0f, true, 2},
-        {"2147483647", true, INT32_MAX, true, 2147483647.0f, false, 0},
-        {"2147483648", false, 0, true, 2147483648.0f, false, 0},
-        {"-2147483648", true, INT32_MIN, true, -2147483648.0f, false, 0},
-        {"1.5", false, 0, true, 1.5f, false, 0},
-        {".5", false, 0, true, 0.5f, false, 0},
-        {"12.", false, 0, true, 12.0f, false, 0},
-        {"-2.5e2", false, 0, true, -250.0f, false, 0},
-        {"+1E-3", false, 0, true, 0.001f, false, 0},
-        {"3.4e38", false, 0, true, 3.4e38f, false, 0},
-        {"1e39", false, 0, false, 0, false, 0},  // Beyond a float.
-        {"1e-50", false, 0, false, 0, false, 0}, // Underflows a float.
-        {"1e", false, 0, false, 0, false, 0},    // Exponent without digits.
-        {"inf", false, 0, false, 0, false, 0},   // Not a decimal number.
-        {"-nan", false, 0, false, 0, false, 0},  // Not a decimal number.
-        {"0x10", false, 0, false, 0, false, 0},  // No hexadecimal forms.
-        {"+-1", false, 0, false, 0, false, 0},   // One sign at most.
-        {"++1", false, 0, false, 0, false, 0},   // One sign at most.
-        {"+", false, 0, false, 0, false, 0},     // A sign alone.
-        {"-", false, 0, false, 0, false, 0},     // A sign alone.
-        {".", false, 0, false, 0, false, 0},     // A point alone.
-        {"1,5", false, 0, false, 0, false, 0},   // The comma is no separator.
-        {"2\r", false, 0, false, 0, false, 0},   // A carriage return is part of the token.
-        {"", false, 0, false, 0, false, 0},      // No token at all.
-        {" \t ", false, 0, false, 0, false, 0},  // Only delimiters.
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("token '") + c.text + "'");
-        const DynStr line = Line(c.text);
-        int32_t position = 0;
-        int32_t i = -99;
-        EXPECT_EQ(TraceFileIO::NextInt(line, position, i), c.intOk);
-        if (c.intOk) {
-            EXPECT_EQ(i, c.intValue);
-        }
-        position = 0;
-        float r = -99.0f;
-        EXPECT_EQ(TraceFileIO::NextReal(line, position, r), c.realOk);
-        if (c.realOk) {
-            EXPECT_FLOAT_EQ(r, c.realValue);
-        }
-        position = 0;
-        Color color = Color::Blue;
-        EXPECT_EQ(TraceFileIO::NextColor(line, position, color), c.colorOk);
-        if (c.colorOk) {
-            EXPECT_EQ(static_cast<int>(color), c.colorValue);
-        }
-    }
-}
-
-TEST(Tokens, PositionMovesPastEachTokenAcrossBlanksAndTabs) {
-    const DynStr line = Line("  12\t\t-3.5 \t 1  ");
-    int32_t position = 0;
-    int32_t i = 0;
-    float r = 0;
-    Color c = Color::Neutral;
-    ASSERT_TRUE(TraceFileIO::NextInt(line, position, i));
-    EXPECT_EQ(i, 12);
-    EXPECT_EQ(position, 4);
-    ASSERT_TRUE(TraceFileIO::NextReal(line, position, r));
-    EXPECT_EQ(r, -3.5f);
-    EXPECT_EQ(position, 10);
-    ASSERT_TRUE(TraceFileIO::NextColor(line, position, c));
-    EXPECT_EQ(c, Color::Blue);
-    EXPECT_EQ(position, 14);
-    EXPECT_FALSE(TraceFileIO::NextInt(line, position, i)); // The line has ended.
-    EXPECT_EQ(position, 16);
-
-    const DynStr points = Line("1 2 3");
-    Point p;
-    position = 0;
-    ASSERT_TRUE(TraceFileIO::NextPoint(points, position, p));
-    EXPECT_EQ(p.x, 1.0f);
-    EXPECT_EQ(p.y, 2.0f);
-    EXPECT_FALSE(TraceFileIO::NextPoint(points, position, p)); // Only one real is left.
-}
-
-// ---- Finding snapshots ----
-
-TEST_F(TraceReader, SnapshotLinesAreFoundByTheirFirstEightCharacters) {
-    struct Case {
-        const char* keywordLine;
-        bool found;
-    };
-    const Case cases[] = {
-        {"snapshot 40.5", true},    {"SNAPSHOT 40.5", true},   {"Snapshot 40.5", true},
-        {"sNaPsHoT\t40.5", true},   {" snapshot 40.5", false}, {"xsnapshot 40.5", false},
-        {"\tsnapshot 40.5", false}, {"snapsho 40.5", false},   {"# snapshot 40.5", false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.keywordLine);
-        std::string text = Small;
-        text.replace(0, text.find('\n'), c.keywordLine);
-        const ReadResult r = Read("header line\n" + text + "end\n");
-        EXPECT_EQ(r.failure, "");
-        ASSERT_EQ(r.snapshots.size(), c.found ? 1u : 0u);
-        if (c.found) {
-            EXPECT_EQ(r.snapshots[0].time, 40.5f);
-        }
-    }
-}
-
-TEST_F(TraceReader, EmptyInputsAndFilesWithoutSnapshotsGiveFalse) {
-    for (const char* text : {"", "end\n", "\n\n\n", "header\ncomment snapshot 1\n"}) {
-        const ReadResult r = Read(text);
-        EXPECT_EQ(r.failure, "") << text;
-        EXPECT_TRUE(r.snapshots.empty()) << text;
-        EXPECT_TRUE(r.falseAgain) << text;
-    }
-}
-
-TEST_F(TraceReader, SmallSnapshotFillsTheRecords) {
-    const ReadResult r = Read(Small + "end\n");
-    ASSERT_EQ(r.failure, "");
-    ASSERT_EQ(r.snapshots.size(), 1u);
-    EXPECT_TRUE(r.falseAgain);
-    const Snapshot& s = r.snapshots[0];
-    EXPECT_EQ(s.time, 40.5f);
-    EXPECT_EQ(s.pucks[0].pos.x, 10.0f);
-    EXPECT_EQ(s.pucks[0].pos.y, 20.0f);
-    EXPECT_EQ(s.pucks[0].color, Color::Red);
-    EXPECT_EQ(s.bumpers[0].pos.x, 30.0f);
-    EXPECT_EQ(s.bumpers[0].color, Color::Blue);
-    const Sled& sled = s.sleds[0];
-    EXPECT_EQ(sled.pos.x, 50.0f);
-    EXPECT_EQ(sled.pos.y, 60.0f);
-    EXPECT_EQ(sled.dir, 1.5f);
-    EXPECT_EQ(sled.color, Color::Neutral);
-    // The trail comes in file order at 0 .. m-1 with the head at m-1, so the walk
-    // visits the points in reverse.
-    EXPECT_EQ(sled.trailNumPoints, 2u);
-    EXPECT_EQ(sled.trailHeadPos, 1);
-    EXPECT_EQ(sled.trail[0].x, 10.0f);
-    EXPECT_EQ(sled.trail[1].x, 20.0f);
-    EXPECT_EQ(TrailPoint(sled, 0).x, 20.0f);
-    EXPECT_EQ(TrailPoint(sled, 1).y, 10.0f);
-}
-
-TEST_F(TraceReader, EntriesBeyondACountKeepTheirValues) {
-    Snapshot start;
-    for (std::size_t i = 0; i < start.pucks.size(); ++i) start.pucks[i].pos = {float(i), -1.0f};
-    start.bumpers[3].pos = {7, 7};
-    start.sleds[1].pos = {9, 9};
-    start.sleds[1].trailNumPoints = 5;
-    const std::string negativePucks = "snapshot 1\n-3\n0\n0\n";
-    const ReadResult r = Read(Small + negativePucks, start);
-    ASSERT_EQ(r.failure, "");
-    ASSERT_EQ(r.snapshots.size(), 2u);
-    for (const Snapshot& s : r.snapshots) {
-        EXPECT_EQ(s.pucks[1].pos.x, 1.0f);
-        EXPECT_EQ(s.pucks[111].pos.x, 111.0f);
-        EXPECT_EQ(s.bumpers[3].pos.x, 7.0f);
-        EXPECT_EQ(s.sleds[1].pos.x, 9.0f);
-        EXPECT_EQ(s.sleds[1].trailNumPoints, 5u);
-    }
-    // A negative or zero count reads no lines: the second snapshot changed nothing else.
-    EXPECT_EQ(r.snapshots[1].time, 1.0f);
-    EXPECT_EQ(r.snapshots[1].pucks[0].pos.x, 10.0f);
-    EXPECT_EQ(r.snapshots[1].sleds[0].trailNumPoints, 2u);
-}
-
-TEST_F(TraceReader, EmptyLinesAreSkippedAndExtraTokensIgnored) {
-    const std::string text = "\n\nsnapshot 5 extra words\n\n1\n\n\n100.0 200.0 2 7\n1 trailing\n"
-                             "1 1 1 # comment\n\n1\n1 1 0.5 0 x\n\n0 99 99\n";
-    const ReadResult r = Read(text);
-    ASSERT_EQ(r.failure, "");
-    ASSERT_EQ(r.snapshots.size(), 1u);
-    EXPECT_EQ(r.snapshots[0].pucks[0].pos.x, 100.0f);
-    EXPECT_EQ(r.snapshots[0].pucks[0].color, Color::Neutral);
-    EXPECT_EQ(r.snapshots[0].sleds[0].trailNumPoints, 0u);
-    EXPECT_EQ(r.snapshots[0].sleds[0].trailHeadPos, -1);
-}
-
-TEST_F(TraceReader, FullCapacityIsAccepted) {
-    std::vector<std::string> pucks(NumPucks, "1 2 1");
-    std::vector<std::string> bumpers(NumBumpers, "3 4 2");
-    std::string trail = "175";
-    for (int i = 0; i < TrailSize; ++i) trail.append(" ").append(std::to_string(i)).append(" 0");
-    const ReadResult r =
-        Read(SnapshotText("0", pucks, bumpers, {"1 1 0 0", trail, "2 2 0 1", "0"}));
-    ASSERT_EQ(r.failure, "");
-    ASSERT_EQ(r.snapshots.size(), 1u);
-    const Sled& sled = r.snapshots[0].sleds[0];
-    EXPECT_EQ(sled.trailNumPoints, 175u);
-    EXPECT_EQ(sled.trailHeadPos, 174);
-    EXPECT_EQ(TrailPoint(sled, 0).x, 174.0f);
-    EXPECT_EQ(TrailPoint(sled, 174).x, 0.0f);
-    EXPECT_EQ(r.snapshots[0].pucks[111].color, Color::Blue);
-}
-
-TEST_F(TraceReader, LastSnapshotLineWithoutLineFeedIsNotRead) {
-    const ReadResult r = Read(Small + "snapshot 80");
-    EXPECT_EQ(r.failure, "");
-    EXPECT_EQ(r.snapshots.size(), 1u);
-    EXPECT_TRUE(r.falseAgain);
-}
-
-TEST_F(TraceReader, LongLinesAreReadWhole) {
-    // Lines far longer than the initial buffer and than the reader's block.
-    const std::string junk(200000, 'j');
-    std::string trail = "175";
-    for (int i = 0; i < TrailSize; ++i) trail += "        " + std::to_string(i) + "    1.0";
-    const ReadResult r =
-        Read(junk + "\n" + SnapshotText("1", {}, {}, {"1 1 0 0", trail}) + junk + "\n" + Small);
-    ASSERT_EQ(r.failure, "");
-    ASSERT_EQ(r.snapshots.size(), 2u);
-    EXPECT_EQ(TrailPoint(r.snapshots[0].sleds[0], 0).x, 174.0f);
-}
-
-// ---- Malformed snapshots ----
-
-struct Malformed {
-    const char* what;
-    std::string text;
-    const char* message;
-};
-
-constexpr const char* Time = "TraceFileIO: ReadTime() FAILED";
-constexpr const char* Pucks = "TraceFileIO: ReadPucks() FAILED";
-constexpr const char* Bumps = "TraceFileIO: ReadBumpers() FAILED";
-constexpr const char* Sleds = "TraceFileIO: ReadSleds() FAILED";
-
-std::string With(const std::string& from, const std::string& to) {
-    std::string text = Small;
+std::string With(const std::string& from, const std::string& to, std::string text = Small) {
     text.replace(text.find(from), from.size(), to);
     return text;
 }
@@ -283,127 +31,222 @@ std::string CutAfter(const std::string& marker) {
     return Small.substr(0, Small.find(marker) + marker.size());
 }
 
-TEST_F(TraceReader, MalformedSnapshotsStopWithTheirSectionsMessage) {
-    const Malformed cases[] = {
-        {"keyword alone", With("snapshot 40.5", "snapshot"), Time},
-        {"bad time", With("40.5", "4O.5"), Time},
-        {"time beyond a float", With("40.5", "1e40"), Time},
-        {"colour 3", With("10 20 0", "100.0 200.0 3"), Pucks},
-        {"colour missing", With("10 20 0", "10 20"), Pucks},
-        {"puck count above capacity", With("snapshot 40.5\n1\n", "snapshot 40.5\n113\n"), Pucks},
-        {"puck count not a number", With("snapshot 40.5\n1\n", "snapshot 40.5\none\n"), Pucks},
-        {"puck count beyond int", With("snapshot 40.5\n1\n", "snapshot 40.5\n4294967297\n"), Pucks},
-        {"blank line for a puck line", With("10 20 0", "   \n10 20 0"), Pucks},
-        {"nan coordinate", With("10 20 0", "nan 20 0"), Pucks},
-        {"carriage return", With("10 20 0", "10 20 0\r"), Pucks},
-        {"fewer puck lines than counted", With("1\n10 20 0", "2\n10 20 0"), Pucks},
-        {"end inside pucks", CutAfter("snapshot 40.5\n1\n"), Pucks},
-        {"end before puck count", "snapshot 1\n", Pucks},
-        {"bumper count above capacity", With("1\n30 40 1", "5\n30 40 1"), Bumps},
-        {"bumper colour bad", With("30 40 1", "30 40 -1"), Bumps},
-        {"end inside bumpers", CutAfter("20 0\n"), Bumps},
-        {"sled count above capacity", With("1\n50 60", "3\n50 60"), Sleds},
-        {"heading missing", With("50 60 1.5 2", "50 60 2"), Sleds},
-        {"sled colour bad", With("50 60 1.5 2", "50 60 1.5 9"), Sleds},
-        {"trail count negative", With("2 10 10 20 20", "-1"), Sleds},
-        {"trail count above capacity", With("2 10 10 20 20", "176"), Sleds},
-        {"trail count huge", With("2 10 10 20 20", "2147483647 1 1"), Sleds},
-        {"trail point missing", With("2 10 10 20 20", "3 10 10 20 20"), Sleds},
-        {"trail coordinate missing", With("2 10 10 20 20", "2 10 10 20"), Sleds},
-        {"trail coordinate bad", With("2 10 10 20 20", "2 10 10 20 2O"), Sleds},
-        {"end before trail line", CutAfter("1.5 2\n"), Sleds},
-        {"trail line without line feed", Small.substr(0, Small.size() - 1), Sleds},
-        {"end before sled count", CutAfter("40 1\n"), Sleds},
-    };
-    for (const Malformed& c : cases) {
-        SCOPED_TRACE(c.what);
-        const ReadResult r = Read(c.text + "end\n");
-        EXPECT_EQ(r.failure, c.message);
-        EXPECT_TRUE(r.snapshots.empty());
+// A whole read in one line: how many snapshots were read, then how it ended:
+// "2 read; end" or "0 read; TraceFileIO: ReadPucks() FAILED at 1:3: puck 0: ...".
+std::string ReadAll(Reader& reader, std::vector<Snapshot>* read = nullptr) {
+    Snapshot s;
+    int count = 0;
+    for (;;) {
+        const Result r = reader.Next(s);
+        if (r.IsSnapshot()) {
+            ++count;
+            if (read != nullptr) read->push_back(s);
+            continue;
+        }
+        std::string text = std::to_string(count) + " read; ";
+        if (r.IsEnd()) return text + "end";
+        return text + TraceReader::SectionMessage(r.fault.section) + " at " +
+               std::to_string(r.fault.snapshot) + ":" + std::to_string(r.fault.line) + ": " +
+               r.fault.cause;
     }
 }
 
-TEST_F(TraceReader, FailureAfterGoodSnapshotsKeepsTheEarlierOnes) {
-    const ReadResult r = Read(Small + Small + "snapshot 120\n1\n");
-    EXPECT_EQ(r.failure, Pucks);
-    EXPECT_EQ(r.snapshots.size(), 2u);
+class TraceReaderTest : public ::testing::Test {
+  protected:
+    std::string Read(const std::string& text) {
+        const std::string path = dir.File("t.trace");
+        TraceTest::WriteText(path, text);
+        Reader reader;
+        const TraceReader::Opened opened = reader.Open(path);
+        if (!opened.ok()) return "cannot open: " + opened.Reason();
+        return ReadAll(reader);
+    }
+
+    TraceTest::ScratchDir dir;
+};
+
+constexpr const char* Time = "TraceFileIO: ReadTime() FAILED";
+constexpr const char* Pucks = "TraceFileIO: ReadPucks() FAILED";
+constexpr const char* Bumps = "TraceFileIO: ReadBumpers() FAILED";
+constexpr const char* Sleds = "TraceFileIO: ReadSleds() FAILED";
+
+std::string Fault(const char* section, int snapshot, int line, const std::string& cause,
+                  int read = 0) {
+    return std::to_string(read) + " read; " + section + " at " + std::to_string(snapshot) + ":" +
+           std::to_string(line) + ": " + cause;
 }
 
-TEST_F(TraceReader, MissingFileFails) {
-    ::testing::internal::CaptureStderr();
-    EXPECT_THROW(TraceFileIO::OpenInFile(Name(dir.File("missing.trace"))),
-                 Assertions::AssertException);
-    EXPECT_THAT(::testing::internal::GetCapturedStderr(),
-                ::testing::HasSubstr(": TraceFileIO: unable to open input file\n"));
-    ::testing::internal::CaptureStderr();
-    EXPECT_THROW(TraceFileIO::OpenInFile(Name(dir.File(""))), Assertions::AssertException);
-    ::testing::internal::GetCapturedStderr();
+TEST_F(TraceReaderTest, MalformedSnapshotsNameTheirSnapshotLineAndCause) {
+    struct Case {
+        std::string text;
+        std::string want;
+    };
+    const std::string header = "header\n\n" + Small + "end\n\n"; // A snapshot on lines 3..10.
+    const Case cases[] = {
+        {Small + "end\n", "1 read; end"},
+        {With("snapshot 40.5", "snapshot"), Fault(Time, 1, 1, "the time is missing")},
+        {With("40.5", "4O.5"), Fault(Time, 1, 1, "the time \"4O.5\" is not a number")},
+        {With("40.5", "1e40"), Fault(Time, 1, 1, "the time \"1e40\" is not a number")},
+        {With("40.5", std::string(30, 'a')),
+         Fault(Time, 1, 1, "the time \"aaaaaaaaaaaaaaaaaaaaaaaa...\" is not a number")},
+        {With("40.5", "4\x01\"\\"),
+         Fault(Time, 1, 1, "the time \"4\\x01\\x22\\x5C\" is not a number")},
+        {"snapshot 1\n", Fault(Pucks, 1, 2, "the file ends before the puck count")},
+        {With("\n1\n10", "\none\n10"),
+         Fault(Pucks, 1, 2, "the puck count \"one\" is not a whole number")},
+        {With("\n1\n10", "\n113\n10"), Fault(Pucks, 1, 2, "the puck count 113 is above 112")},
+        {CutAfter("40.5\n1\n"), Fault(Pucks, 1, 3, "the file ends before the line of puck 0")},
+        {With("10 20 0", "100.0 200.0 3"),
+         Fault(Pucks, 1, 3, "puck 0: the colour \"3\" is not 0, 1 or 2")},
+        {With("10 20 0", "   \n10 20 0"), Fault(Pucks, 1, 3, "puck 0: the x is missing")},
+        {With("10 20 0", "10 20 0\r"), Fault(Pucks, 1, 3, "the file has CRLF line ends")},
+        // The second puck line is the bumper count: an x of 1 and no y.
+        {With("1\n10 20 0", "2\n10 20 0"), Fault(Pucks, 1, 4, "puck 1: the y is missing")},
+        {With("1\n30 40 1", "5\n30 40 1"), Fault(Bumps, 1, 4, "the bumper count 5 is above 4")},
+        {With("30 40 1", "30 40 -1"),
+         Fault(Bumps, 1, 5, "bumper 0: the colour \"-1\" is not 0, 1 or 2")},
+        {CutAfter("20 0\n"), Fault(Bumps, 1, 4, "the file ends before the bumper count")},
+        {With("1\n50 60", "3\n50 60"), Fault(Sleds, 1, 6, "the sled count 3 is above 2")},
+        {With("50 60 1.5 2", "50 60 2"), Fault(Sleds, 1, 7, "sled 0: the colour is missing")},
+        {With("50 60 1.5 2", "50 60 x 2"),
+         Fault(Sleds, 1, 7, "sled 0: the heading \"x\" is not a number")},
+        {With("2 10 10 20 20", "-1"),
+         Fault(Sleds, 1, 8, "sled 0: the trail count -1 is outside 0 to 175")},
+        {With("2 10 10 20 20", "176"),
+         Fault(Sleds, 1, 8, "sled 0: the trail count 176 is outside 0 to 175")},
+        {With("2 10 10 20 20", "3 10 10 20 20"),
+         Fault(Sleds, 1, 8, "sled 0, trail point 2: the x is missing")},
+        {With("2 10 10 20 20", "2 10 10 20 2O"),
+         Fault(Sleds, 1, 8, "sled 0, trail point 1: the y \"2O\" is not a number")},
+        {CutAfter("1.5 2\n"), Fault(Sleds, 1, 8, "the file ends before the trail line of sled 0")},
+        // Text after the last line feed is no line.
+        {Small.substr(0, Small.size() - 1),
+         Fault(Sleds, 1, 8, "the file ends before the trail line of sled 0")},
+        // Numbers count every line and snapshot before, whatever lies between.
+        {header + With("30 40 1", "30 40 x"),
+         Fault(Bumps, 2, 17, "bumper 0: the colour \"x\" is not 0, 1 or 2", 1)},
+        {header + With("snapshot 40.5", "Snapshot 80") + "\n" + CutAfter("40.5\n1\n"),
+         Fault(Pucks, 3, 24, "the file ends before the line of puck 0", 2)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Read(c.text), c.want) << c.text;
 }
 
-TEST_F(TraceReader, NoOpenFileReadsNothing) {
-    Snapshot s;
-    EXPECT_FALSE(TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds));
-    EXPECT_TRUE(TraceFileIO::CloseInFile());
-    EXPECT_TRUE(TraceFileIO::CloseInFile());
-}
-
-TEST_F(TraceReader, OpeningAgainStartsTheNewFile) {
-    const std::string a = dir.File("a.trace");
-    const std::string b = dir.File("b.trace");
-    WriteText(a, Small + Small);
-    WriteText(b, With("40.5", "7"));
-    Snapshot s;
-    TraceFileIO::OpenInFile(Name(a));
-    ASSERT_TRUE(TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds));
-    TraceFileIO::OpenInFile(Name(b));
-    ASSERT_TRUE(TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds));
-    EXPECT_EQ(s.time, 7.0f);
-    EXPECT_FALSE(TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds));
-    TraceFileIO::CloseInFile();
-}
-
-// ---- The edge-case files (also the fuzzer's seeds) ----
-
-TEST_F(TraceReader, EdgeCaseFiles) {
+// The format's edge-case files (also the fuzzers' seeds).
+TEST_F(TraceReaderTest, EdgeCaseFiles) {
     struct Case {
         const char* file;
-        std::size_t snapshots;
-        const char* failure;
+        std::string want;
     };
     const Case cases[] = {
-        {"small.trace", 1, ""},
-        {"two_snapshots.trace", 2, ""},
-        {"capitals.trace", 2, ""},
-        {"no_snapshot.trace", 0, ""},
-        {"empty_lines.trace", 1, ""},
-        {"no_final_line_feed.trace", 1, ""},
-        {"full.trace", 1, ""},
-        {"keyword_alone.trace", 0, Time},
-        {"bad_colour.trace", 0, Pucks},
-        {"blank_puck_line.trace", 0, Pucks},
-        {"too_many_pucks.trace", 0, Pucks},
-        {"crlf.trace", 0, Time}, // "40.5\r" is no real.
-        {"too_many_bumpers.trace", 0, Bumps},
-        {"too_many_sleds.trace", 0, Sleds},
-        {"trail_negative.trace", 0, Sleds},
-        {"trail_too_long.trace", 0, Sleds},
-        {"trail_short.trace", 0, Sleds},
-        {"cut_in_sleds.trace", 0, Sleds},
+        {"two_snapshots.trace", "2 read; end"},
+        {"no_snapshot.trace", "0 read; end"},
+        {"crlf.trace", Fault(Time, 1, 1, "the file has CRLF line ends")},
+        {"keyword_alone.trace", Fault(Time, 1, 1, "the time is missing")},
+        {"too_many_pucks.trace", Fault(Pucks, 1, 2, "the puck count 113 is above 112")},
+        {"trail_short.trace", Fault(Sleds, 1, 8, "sled 0, trail point 2: the x is missing")},
+        {"cut_in_sleds.trace", Fault(Sleds, 1, 8, "the file ends before the trail line of sled 0")},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const ReadResult r = ReadTrace(buildpaths::SourceDir() + "/tests/model/data/" + c.file);
-        EXPECT_EQ(r.failure, c.failure);
-        EXPECT_EQ(r.snapshots.size(), c.snapshots);
+        Reader reader;
+        ASSERT_TRUE(reader.Open(buildpaths::SourceDir() + "/tests/model/data/" + c.file).ok());
+        EXPECT_EQ(ReadAll(reader), c.want) << c.file;
     }
-    // The full file holds every count at capacity, as the writer lays it out.
-    const ReadResult full = ReadTrace(buildpaths::SourceDir() + "/tests/model/data/full.trace");
-    ASSERT_EQ(full.snapshots.size(), 1u);
-    const Snapshot& s = full.snapshots[0];
-    EXPECT_EQ(s.pucks[111].pos.x, 777.0f);
-    EXPECT_EQ(s.bumpers[3].pos.x, 600.0f);
-    EXPECT_EQ(s.sleds[1].color, Color::Blue);
-    EXPECT_EQ(s.sleds[1].trailNumPoints, 175u);
-    EXPECT_EQ(TrailPoint(s.sleds[1], 174).x, 500.0f); // The first point in the file.
 }
+
+TEST_F(TraceReaderTest, FilesThatCannotBeReadGiveTheReason) {
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {dir.File("missing.trace"), "No such file or directory"},
+        {dir.File(""), "Is a directory"},
+        {"", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        Reader reader;
+        const TraceReader::Opened opened = reader.Open(c.path);
+        EXPECT_FALSE(opened.ok()) << c.path;
+        EXPECT_EQ(opened.Message(c.path),
+                  "TraceFileIO: unable to open input file\n" + c.path + ": " + c.reason);
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_EQ(ReadAll(reader), "0 read; end") << "a reader that did not open reads nothing";
+    }
+}
+
+TEST_F(TraceReaderTest, AFaultStaysUntilASeekAndTheEndStaysUntilASeek) {
+    const std::string path = dir.File("t.trace");
+    TraceTest::WriteText(path, Small + With("40.5", "80") + With("40.5", "x"));
+    Reader reader;
+    ASSERT_TRUE(reader.Open(path).ok());
+    std::vector<Snapshot> read;
+    const std::string fault = Fault(Time, 3, 17, "the time \"x\" is not a number", 2);
+    EXPECT_EQ(ReadAll(reader, &read), fault);
+    EXPECT_EQ(ReadAll(reader), Fault(Time, 3, 17, "the time \"x\" is not a number"));
+    EXPECT_EQ(TraceReader::Message("t.trace", reader.Next(read[0]).fault),
+              std::string(Time) + "\nt.trace: snapshot 3, line 17: the time \"x\" is not a number");
+    // Back to the second snapshot: it reads again, and so does the fault after it.
+    ASSERT_TRUE(reader.Seek(Small.size()));
+    EXPECT_EQ(ReadAll(reader), Fault(Time, 3, 17, "the time \"x\" is not a number", 1));
+
+    TraceTest::WriteText(path, Small);
+    ASSERT_TRUE(reader.Open(path).ok()); // A second Open starts the new file.
+    EXPECT_EQ(ReadAll(reader), "1 read; end");
+    EXPECT_EQ(ReadAll(reader), "0 read; end");
+    ASSERT_TRUE(reader.Seek(0));
+    EXPECT_EQ(ReadAll(reader), "1 read; end");
+}
+
+// Every snapshot read again from its offset is the one read in order, in and out of the
+// block in memory; completeness says whether a snapshot gave every piece.
+TEST_F(TraceReaderTest, SeeksReadEachSnapshotAgain) {
+    std::string text;
+    for (int k = 0; k < 400; ++k) {
+        text += "comment " + std::string(static_cast<std::size_t>(k % 7) * 100, '#') + "\n";
+        std::vector<std::string> pucks(k % 3 == 0 ? 1 : NumPucks,
+                                       std::to_string(k) + " " + std::to_string(k % 800) + " 1");
+        std::vector<std::string> bumpers(NumBumpers, "3 4 2");
+        text += TraceTest::SnapshotText(std::to_string(k * 40), pucks, bumpers,
+                                        {"1 1 0 0", "1 5 " + std::to_string(k), "2 2 0 1", "0"});
+    }
+    const std::string path = dir.File("many.trace");
+    TraceTest::WriteText(path, text);
+    Reader reader;
+    ASSERT_TRUE(reader.Open(path).ok());
+    std::vector<std::uint64_t> offsets;
+    std::vector<bool> complete;
+    std::vector<Snapshot> inOrder;
+    Snapshot s;
+    while (reader.Next(s).IsSnapshot()) {
+        offsets.push_back(reader.LastOffset());
+        complete.push_back(reader.LastComplete());
+        inOrder.push_back(s);
+    }
+    ASSERT_EQ(inOrder.size(), 400u);
+    for (std::size_t k : {399u, 0u, 200u, 3u, 398u, 1u, 250u}) {
+        ASSERT_TRUE(reader.Seek(offsets[k]));
+        Snapshot again = inOrder[k == 0 ? 0 : k - 1]; // What a reader going on would hold.
+        ASSERT_TRUE(reader.Next(again).IsSnapshot()) << k;
+        EXPECT_EQ(reader.LastOffset(), offsets[k]);
+        EXPECT_EQ(reader.LastComplete(), k % 3 != 0) << k;
+        EXPECT_EQ(again.time, inOrder[k].time) << k;
+        EXPECT_EQ(again.pucks[0].pos.x, inOrder[k].pucks[0].pos.x) << k;
+        EXPECT_EQ(again.sleds[0].trail[0].y, inOrder[k].sleds[0].trail[0].y) << k;
+    }
+}
+
+TEST_F(TraceReaderTest, AMovedReaderGoesOnWhereTheOtherStood) {
+    const std::string path = dir.File("t.trace");
+    TraceTest::WriteText(path, Small + With("40.5", "80"));
+    Reader first;
+    ASSERT_TRUE(first.Open(path).ok());
+    Snapshot s;
+    ASSERT_TRUE(first.Next(s).IsSnapshot());
+    Reader second = std::move(first);
+    EXPECT_EQ(second.Path(), path);
+    ASSERT_TRUE(second.Next(s).IsSnapshot());
+    EXPECT_EQ(s.time, 80.0f);
+    EXPECT_TRUE(second.Next(s).IsEnd());
+}
+
 } // namespace

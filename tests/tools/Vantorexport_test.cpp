@@ -15,6 +15,8 @@
 #include "tools/vantorexport/Picture.h"
 #include "tools/vantorexport/Schedule.h"
 #include "tools/vantorexport/Vantorexport.h"
+#include "viewer/EventMarks.h"
+#include "viewer/FrameComposer.h"
 #include "viewer/StatusOverlay.h"
 #include "viewer/VantorGraphics.h"
 #include "viewer/ViewerModules.h"
@@ -427,26 +429,28 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
         VantorGraphics::InitGameScreen();
         const SimpleGraphics::ScreenPriv* priv = SimpleGraphics::ScreenPrivate(
             Obj::oo(VantorGraphics::GameScreen(), SimpleGraphics::ScreenClass()));
+        MatchEvents::Finder events;
+        for (const VantorSpecs::Snapshot& snapshot : snapshots) events.Add(snapshot);
         std::vector<Image> frames;
         for (const VantorSpecs::Snapshot& snapshot : snapshots) {
             if (!frames.empty()) VantorGraphics::SwapDrawingBuffers();
-            VantorGraphics::DrawSnapshot(snapshot);
+            FrameComposer::Overlay overlay;
             if (statusSpeed) {
-                StatusOverlay::Status status;
-                status.timeMs = snapshot.time;
-                status.number = frames.size() + 1;
-                status.count = snapshots.size();
-                status.lastTimeMs = snapshots.back().time;
-                status.speed = *statusSpeed;
-                for (const VantorSpecs::Puck& puck : snapshot.pucks) {
-                    status.red += puck.color == VantorSpecs::Color::Red;
-                    status.blue += puck.color == VantorSpecs::Color::Blue;
-                }
-                StatusOverlay::DrawStatus(VantorGraphics::DrawingPort(), status);
-                StatusOverlay::DrawTimeline(VantorGraphics::DrawingPort(),
-                                            static_cast<double>(frames.size()) /
-                                                static_cast<double>(snapshots.size() - 1));
+                const std::size_t n = frames.size();
+                overlay.status = true;
+                overlay.box.timeMs = snapshot.time;
+                overlay.box.number = n + 1;
+                overlay.box.count = snapshots.size();
+                overlay.box.lastTimeMs = snapshots.back().time;
+                overlay.box.speed = *statusSpeed;
+                const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot.pucks);
+                overlay.box.red = sides.red;
+                overlay.box.blue = sides.blue;
+                overlay.fraction = StatusOverlay::SnapshotFraction(n, snapshots.size());
+                FrameComposer::AddEvents(overlay, events, n, snapshots.size(),
+                                         EventMarks::KindsOf(0));
             }
+            FrameComposer::Compose(snapshot, overlay);
             VantorGraphics::ShowNextFrame();
             const platform::Bitmap& bitmap = priv->window->GetBitMap();
             const platform::ColorMap& colours = priv->window->GetColorMap();
@@ -739,7 +743,7 @@ TEST_F(VantorexportProgram, SheetShowsEvenlySpacedFramesWithCaptions) {
 }
 
 TEST_F(VantorexportProgram, BadInputGetsAMessageAndLeavesNoFile) {
-    // A trace whose third snapshot (number 2) has a broken puck count.
+    // A trace whose third snapshot has a broken puck count.
     std::string text = ReadAll(Tiny);
     size_t at = text.find("snapshot  1000.00");
     ASSERT_NE(at, std::string::npos);
@@ -753,7 +757,8 @@ TEST_F(VantorexportProgram, BadInputGetsAMessageAndLeavesNoFile) {
         std::string message;
     };
     const Case cases[] = {
-        {dir + "bad.trace " + dir + "o.png", 1, "refused snapshot 2 (counted from 0)"},
+        {dir + "bad.trace " + dir + "o.png", 1,
+         "bad.trace: snapshot 3, line 251: the puck count \"many\" is not a whole number"},
         {dir + "bad.trace " + dir + "o.gif", 1, "TraceFileIO: ReadPucks() FAILED"},
         {dir + "missing.trace " + dir + "o.png", 1, "cannot open the trace"},
         {dir + "empty.trace " + dir + "o.png", 1, "holds no snapshot"},

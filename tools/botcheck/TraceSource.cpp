@@ -1,47 +1,27 @@
 #include "tools/botcheck/TraceSource.h"
 
-#include "model/TraceFileIO.h"
-#include "support/Assertions.h"
-#include "support/DynStr0.h"
+#include "model/TraceReader.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace Botcheck {
 
-namespace {
-
-// Keeps the trace reader open while a source uses it.
-struct OpenTrace {
-    OpenTrace() { TraceFileIO::Init(); }
-    ~OpenTrace() { TraceFileIO::Term(); }
-    OpenTrace(const OpenTrace&) = delete;
-    OpenTrace& operator=(const OpenTrace&) = delete;
-    bool failed = false;
-};
-
-} // namespace
-
 SnapshotSource TraceSource(const std::string& path, std::string& error) {
-    auto trace = std::make_shared<OpenTrace>();
-    DynStr name;
-    DynStr0::dStrInC(path, name);
-    try {
-        TraceFileIO::OpenInFile(name);
-    } catch (const Assertions::AssertException&) {
-        error = "cannot open the trace file " + path;
+    auto reader = std::make_shared<TraceReader::Reader>();
+    const TraceReader::Opened opened = reader->Open(path);
+    if (!opened.ok()) {
+        error = "cannot open the trace file " + path + ": " + opened.Reason();
         return {};
     }
-    return [trace](VantorSpecs::Snapshot& s) {
-        if (trace->failed) return false;
-        try {
-            return TraceFileIO::GetNextState(s.time, s.pucks, s.bumpers, s.sleds);
-        } catch (const Assertions::AssertException&) {
-            std::fprintf(stderr,
-                         "botcheck: malformed snapshot in the trace file; the match ends\n");
-            trace->failed = true;
-            return false;
+    return [reader](VantorSpecs::Snapshot& s) {
+        const TraceReader::Result read = reader->Next(s);
+        if (read.IsMalformed() && reader->IsOpen()) {
+            std::fprintf(stderr, "botcheck: %s\nbotcheck: the match ends at this snapshot\n",
+                         TraceReader::Message(reader->Path(), read.fault).c_str());
+            reader->Close(); // Reported once; the source stays ended.
         }
+        return read.IsSnapshot();
     };
 }
 

@@ -7,9 +7,10 @@
 
 namespace Botcheck {
 
-// A source over the trace file's snapshots, in order. An empty source (with `error` set)
-// when the file cannot be opened. A malformed snapshot ends the source early with a
-// message on the error output.
+// A source over the trace file's snapshots, in order. An empty source (with `error` set to
+// the reader's message) when the file cannot be opened. A malformed snapshot ends the
+// source early with the reader's message (the snapshot's number, line and cause) on the
+// error output.
 SnapshotSource TraceSource(const std::string& path, std::string& error);
 
 } // namespace Botcheck

@@ -5,6 +5,7 @@
 // not grow with the match).
 
 #include "model/MatchEvents.h"
+#include "model/TraceReader.h"
 #include "model/VantorSpecs.h"
 
 #include <string>
@@ -12,10 +13,10 @@
 
 namespace TraceScan {
 
-// The time of every snapshot in milliseconds, in file order. False with a message when
-// the file cannot be opened or the reader refuses a snapshot (the reader's own message
-// has gone to the error output; `error` adds the snapshot number, counted from 0).
-// `events`, when given, is fed every snapshot of the pass.
+// The time of every snapshot in milliseconds, in file order. False with the reader's
+// message in `error` when the file cannot be opened or a snapshot is malformed (which names
+// the snapshot, from 1, its line and the cause). `events`, when given, is fed every
+// snapshot of the pass.
 bool ReadTimes(const std::string& path, std::vector<float>& times, std::string& error,
                MatchEvents::Finder* events = nullptr);
 
@@ -23,12 +24,13 @@ bool ReadTimes(const std::string& path, std::vector<float>& times, std::string& 
 class Stream {
   public:
     explicit Stream(const std::string& path);
-    // Reads up to and including snapshot `index` (at or after the current one) into
+    // Reads up to and including snapshot `index` (from 0, at or after the current one) into
     // `snapshot`. False with a message when the file ends first or a snapshot is refused.
     bool ReadUpTo(long index, VantorSpecs::Snapshot& snapshot, std::string& error);
 
   private:
     std::string path_;
+    TraceReader::Reader reader_;
     long next_ = 0; // number of the snapshot the next read gives
     bool opened_ = false;
 };

@@ -14,6 +14,9 @@
 #include "tools/vantorexport/Progress.h"
 #include "tools/vantorexport/Schedule.h"
 #include "tools/vantorexport/TraceScan.h"
+#include "viewer/EventMarks.h"
+#include "viewer/FrameComposer.h"
+#include "viewer/StatusOverlay.h"
 
 #include <cstdio>
 #include <string_view>
@@ -49,10 +52,12 @@ class Frames {
   public:
     // `times` are the times of every snapshot of the trace, for the overlay's total and
     // timeline.
-    Frames(const Options& options, const std::vector<float>& times)
+    Frames(const Options& options, const std::vector<float>& times,
+           const MatchEvents::Finder& events)
         : stream_(options.trace), scale_(options.scale),
-          scaled_(Picture::ScaledLength(801, options.scale) != 801), overlaid_(options.overlay),
-          speed_(options.speed), times_(times) {}
+          scaled_(Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale) !=
+                  FrameComposer::FieldWidth()),
+          overlaid_(options.overlay), speed_(options.speed), times_(times), events_(events) {}
     // The picture of snapshot `index` (at or after the last one asked for), valid until
     // the next call; null with a message when the trace ends first or refuses a snapshot.
     const Picture::Image* Get(long index, std::string& error) {
@@ -77,13 +82,15 @@ class Frames {
     bool Unscaled() const { return !scaled_; }
 
   private:
-    // The viewer's status overlay for snapshot `index` (just read), as the viewer shows it
-    // while playing with the whole file known; null without -Overlay.
+    // The viewer's overlay for snapshot `index` (just read), as the window shows it while
+    // playing with the whole file known and every kind of event marked; null without
+    // -Overlay.
     const FieldCamera::Overlay* OverlayFor(long index) {
         if (!overlaid_) return nullptr;
-        StatusOverlay::Status& status = overlay_.status;
+        const std::size_t number = static_cast<std::size_t>(index);
+        StatusOverlay::Status& status = overlay_.box;
         status.timeMs = snapshot_.time;
-        status.number = static_cast<std::size_t>(index) + 1;
+        status.number = number + 1;
         status.count = times_.size();
         status.lastTimeMs = times_.back();
         status.speed = static_cast<float>(speed_);
@@ -91,8 +98,9 @@ class Frames {
         const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot_.pucks);
         status.red = sides.red;
         status.blue = sides.blue;
-        overlay_.fraction =
-            StatusOverlay::SnapshotFraction(static_cast<std::size_t>(index), times_.size());
+        overlay_.status = true;
+        overlay_.fraction = StatusOverlay::SnapshotFraction(number, times_.size());
+        FrameComposer::AddEvents(overlay_, events_, number, times_.size(), EventMarks::KindsOf(0));
         return &overlay_;
     }
 
@@ -102,6 +110,7 @@ class Frames {
     bool overlaid_;
     double speed_;
     const std::vector<float>& times_;
+    const MatchEvents::Finder& events_;
     FieldCamera::Overlay overlay_;
     long current_ = -1;
     VantorSpecs::Snapshot snapshot_;
@@ -136,7 +145,8 @@ std::string Seconds(double seconds) {
     return text;
 }
 
-int ExportPng(const Options& options, const std::vector<float>& times) {
+int ExportPng(const Options& options, const std::vector<float>& times,
+              const MatchEvents::Finder& events) {
     long index = static_cast<long>(times.size()) - 1;
     if (options.frame) {
         // Snapshot numbers count from 1, as the viewer's status box shows them.
@@ -156,15 +166,16 @@ int ExportPng(const Options& options, const std::vector<float>& times) {
         }
         index = *at;
     }
-    Frames frames(options, times);
+    Frames frames(options, times, events);
     std::string error;
     const Picture::Image* image = frames.Get(index, error);
     if (image == nullptr || !WritePng(*image, options.out, error)) return Fail(error);
     return 0;
 }
 
-int ExportSequence(const Options& options, const std::vector<float>& times, long first, long last) {
-    Frames frames(options, times);
+int ExportSequence(const Options& options, const std::vector<float>& times,
+                   const MatchEvents::Finder& events, long first, long last) {
+    Frames frames(options, times, events);
     Progress::Line progress("vantorexport", last - first + 1);
     std::string error;
     for (long i = first; i <= last; ++i) {
@@ -180,13 +191,14 @@ int ExportSequence(const Options& options, const std::vector<float>& times, long
     return 0;
 }
 
-int ExportSheet(const Options& options, const std::vector<float>& times, long first, long last) {
+int ExportSheet(const Options& options, const std::vector<float>& times,
+                const MatchEvents::Finder& events, long first, long last) {
     const int columns = options.sheetColumns;
     const int rows = options.sheetRows;
     const std::vector<long> picks = Schedule::SheetPicks(first, last, long{columns} * rows);
-    Frames frames(options, times);
-    const int cellWidth = Picture::ScaledLength(801, options.scale);
-    const int cellHeight = Picture::ScaledLength(801, options.scale);
+    Frames frames(options, times, events);
+    const int cellWidth = Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale);
+    const int cellHeight = Picture::ScaledLength(FrameComposer::FieldHeight(), options.scale);
     Picture::Image sheet(columns * cellWidth + (columns + 1) * SheetGap,
                          rows * (cellHeight + CaptionHeight) + (rows + 1) * SheetGap,
                          SheetBackground);
@@ -209,7 +221,8 @@ int ExportSheet(const Options& options, const std::vector<float>& times, long fi
     return 0;
 }
 
-int ExportGif(const Options& options, const std::vector<float>& times, long first, long last) {
+int ExportGif(const Options& options, const std::vector<float>& times,
+              const MatchEvents::Finder& events, long first, long last) {
     const std::vector<Schedule::GifFrame> plan =
         Schedule::GifFrames(times, first, last, options.speed);
     OutputFile::Pending pending;
@@ -217,7 +230,7 @@ int ExportGif(const Options& options, const std::vector<float>& times, long firs
     if (!pending.Create(options.out, error)) return Fail(error);
     const std::vector<platform::Rgb> palette = FieldCamera::Palette();
     PaletteMapper mapper(palette);
-    Frames frames(options, times);
+    Frames frames(options, times, events);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
     // At scale 1 every pixel is a pen of the renderer, mapped through a table; scaled
     // pictures are mapped colour by colour.
@@ -225,8 +238,8 @@ int ExportGif(const Options& options, const std::vector<float>& times, long firs
     const std::array<platform::Rgb, 256> penColours = FieldCamera::PenColours();
     for (size_t pen = 0; pen < penIndex.size(); ++pen)
         penIndex[pen] = mapper.Index(penColours[pen]);
-    const int width = Picture::ScaledLength(801, options.scale);
-    const int height = Picture::ScaledLength(801, options.scale);
+    const int width = Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale);
+    const int height = Picture::ScaledLength(FrameComposer::FieldHeight(), options.scale);
     std::unique_ptr<platform::GifWriter> gif =
         platform::GifWriter::Create(pending.TemporaryPath(), width, height, palette, error);
     if (!gif) return Fail(error);
@@ -250,7 +263,8 @@ int ExportGif(const Options& options, const std::vector<float>& times, long firs
     return 0;
 }
 
-int ExportVideo(const Options& options, const std::vector<float>& times, long first, long last,
+int ExportVideo(const Options& options, const std::vector<float>& times,
+                const MatchEvents::Finder& events, long first, long last,
                 const std::string& ffmpeg) {
     const std::vector<long> plan =
         Schedule::VideoFrames(times, first, last, options.fps, options.speed);
@@ -260,8 +274,10 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
     // Frames go to ffmpeg as 4:2:0 pictures with even sides, the form the usual players
     // want: converted here through integer tables, half the bytes of RGB, and no colour
     // conversion left for ffmpeg.
-    const int width = Picture::EvenLength(Picture::ScaledLength(801, options.scale));
-    const int height = Picture::EvenLength(Picture::ScaledLength(801, options.scale));
+    const int width =
+        Picture::EvenLength(Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale));
+    const int height =
+        Picture::EvenLength(Picture::ScaledLength(FrameComposer::FieldHeight(), options.scale));
     const bool webm = options.extension == ".webm";
     std::vector<std::string> command = {ffmpeg,
                                         "-hide_banner",
@@ -292,7 +308,7 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
     }
     command.emplace_back("-y");
     command.push_back(pending.TemporaryPath());
-    Frames frames(options, times);
+    Frames frames(options, times, events);
     std::unique_ptr<platform::ProgramPipe> encoder = platform::ProgramPipe::Start(command, error);
     if (!encoder) return Fail(error);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
@@ -428,7 +444,8 @@ int Run() {
     }
     std::vector<float> times;
     MatchEvents::Finder events;
-    if (!TraceScan::ReadTimes(options.trace, times, error, options.event ? &events : nullptr))
+    if (!TraceScan::ReadTimes(options.trace, times, error,
+                              options.event || options.overlay ? &events : nullptr))
         return Fail(error);
     if (times.empty()) return Fail(options.trace + " holds no snapshot");
     if (options.event && !ChooseEvent(events, options, error)) return Fail(error);
@@ -445,11 +462,11 @@ int Run() {
     }
     FieldCamera::Start();
     switch (options.kind) {
-    case Kind::Png: return ExportPng(options, times);
-    case Kind::PngSequence: return ExportSequence(options, times, first, last);
-    case Kind::Sheet: return ExportSheet(options, times, first, last);
-    case Kind::Gif: return ExportGif(options, times, first, last);
-    case Kind::Video: return ExportVideo(options, times, first, last, ffmpeg);
+    case Kind::Png: return ExportPng(options, times, events);
+    case Kind::PngSequence: return ExportSequence(options, times, events, first, last);
+    case Kind::Sheet: return ExportSheet(options, times, events, first, last);
+    case Kind::Gif: return ExportGif(options, times, events, first, last);
+    case Kind::Video: return ExportVideo(options, times, events, first, last, ffmpeg);
     }
     return 1;
 }
