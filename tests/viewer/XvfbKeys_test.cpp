@@ -410,8 +410,9 @@ TEST_F(XvfbKeysTest, AJumpIntoADamagedSnapshotStopsAtTheLastGoodOne) {
     Key("space");
     for (const auto& [key, number] : {std::pair{"End", 10}, std::pair{"Home", 1}}) {
         Key(key);
-        const std::vector<Frame> frames = FramesWhen([number](const std::vector<Frame>& f) {
-            return !f.empty() && f.back().deadline == 0 && f.back().number == number;
+        const int wanted = number; // A lambda cannot capture a structured binding here.
+        const std::vector<Frame> frames = FramesWhen([wanted](const std::vector<Frame>& f) {
+            return !f.empty() && f.back().deadline == 0 && f.back().number == wanted;
         });
         ASSERT_FALSE(frames.empty()) << key;
         EXPECT_EQ(frames.back().number, number) << key << "\n" << ReadFile(log_) << Err();
