@@ -57,10 +57,7 @@ void WriteMatch() {
 }
 
 void Open() {
-    DynStr name;
-    dStrInC(tracePath, name);
-    TraceFileIO::OpenInFile(name);
-    if (!cursor.Start()) std::abort();
+    if (!cursor.Open(tracePath).ok() || !cursor.Start()) std::abort();
 }
 
 void DrawCurrent() {

@@ -1,7 +1,5 @@
 #include "viewer/SnapshotIndex.h"
 
-#include "model/TraceFileIO.h"
-
 namespace SnapshotIndex {
 
 void Index::Clear() {
@@ -37,18 +35,23 @@ bool Cursor::Start() {
     position_ = 0;
     readerAt_ = 0;
     reads_ = 0;
+    fault_.reset();
+    if (!reader_.Seek(0)) return false;
     return ReadOne();
 }
 
 bool Cursor::ReadOne() {
-    if (!TraceFileIO::GetNextState(snapshot_.time, snapshot_.pucks, snapshot_.bumpers,
-                                   snapshot_.sleds)) {
+    const TraceReader::Result result = reader_.Next(snapshot_);
+    if (result.IsMalformed()) {
+        fault_ = result.fault;
+        return false;
+    }
+    if (result.IsEnd()) {
         if (readerAt_ == index_.Count()) index_.MarkEnd();
         return false;
     }
     if (readerAt_ == index_.Count()) {
-        index_.Add(TraceFileIO::LastStateOffset(), snapshot_.time,
-                   TraceFileIO::LastStateComplete());
+        index_.Add(reader_.LastOffset(), snapshot_.time, reader_.LastComplete());
         events_.Add(snapshot_);
     }
     ++readerAt_;
@@ -65,7 +68,7 @@ bool Cursor::Goto(std::size_t n, const std::function<bool(std::size_t)>& progres
         const std::size_t known = n < index_.Count() ? n : index_.Count() - 1;
         const std::size_t rebuild = index_.RebuildFrom(known);
         if (n < position_ || rebuild > position_) {
-            if (!TraceFileIO::SeekInFile(index_[rebuild].offset)) return false;
+            if (!reader_.Seek(index_[rebuild].offset)) return false;
             // Before the first snapshot that gives every piece, the pieces left out keep
             // the values they had when the file was opened.
             if (!index_[rebuild].complete) snapshot_ = {};
@@ -75,6 +78,7 @@ bool Cursor::Goto(std::size_t n, const std::function<bool(std::size_t)>& progres
     while (readerAt_ <= n) {
         if (!ReadOne()) {
             position_ = readerAt_ - 1;
+            if (fault_) Restore();
             return false;
         }
         if (progress && reads_ % ProgressEvery == 0 && !progress(readerAt_ - 1)) {
@@ -87,15 +91,15 @@ bool Cursor::Goto(std::size_t n, const std::function<bool(std::size_t)>& progres
     return true;
 }
 
-bool Cursor::Reseat() {
-    if (index_.Count() == 0) return false;
+void Cursor::Restore() {
+    if (index_.Count() == 0) return;
     const std::size_t rebuild = index_.RebuildFrom(position_);
-    if (!TraceFileIO::SeekInFile(index_[rebuild].offset)) return false;
+    if (!reader_.Seek(index_[rebuild].offset)) return;
     if (!index_[rebuild].complete) snapshot_ = {};
     readerAt_ = rebuild;
-    while (readerAt_ <= position_)
-        if (!ReadOne()) return false;
-    return true;
+    // These snapshots were read before, so they read again.
+    while (readerAt_ <= position_ && ReadOne()) {
+    }
 }
 
 bool Cursor::GotoTime(float timeMs, const std::function<bool(std::size_t)>& progress) {

@@ -9,11 +9,14 @@
 // index, from each snapshot as it is met for the first time (a few bytes per event).
 
 #include "model/MatchEvents.h"
+#include "model/TraceReader.h"
 #include "model/VantorSpecs.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace SnapshotIndex {
@@ -52,16 +55,23 @@ class Index {
     bool ended_ = false;
 };
 
-// The reader's side: one trace file through TraceFileIO (which must be open), the index
-// built as it is read, and the snapshot at the current position.
+// The reader's side: one trace file through a reader of its own, the index built as it is
+// read, and the snapshot at the current position. A malformed snapshot stops a move at
+// the last good one before it and is kept as the cursor's fault; nothing is thrown.
 class Cursor {
   public:
-    // Starts over on the file TraceFileIO has just opened and reads snapshot 0. False
-    // when the file holds no snapshot.
+    // Opens a trace file (the index is not touched until Start).
+    TraceReader::Opened Open(std::string_view path) { return reader_.Open(path); }
+    void Close() { reader_.Close(); }
+    const std::string& Path() const { return reader_.Path(); }
+
+    // Starts over on the open file and reads snapshot 0. False when the file holds no
+    // snapshot or the first one is malformed (Fault says which).
     bool Start();
 
     // Moves to snapshot n: back by reading from an offset, ahead by streaming. False when
-    // the file ends before snapshot n; the cursor is then at the last snapshot.
+    // the file ends before snapshot n, or a snapshot on the way is malformed (Fault); the
+    // cursor is then at the last snapshot before that.
     // `progress`, when given, is called every ProgressEvery snapshots streamed with the
     // snapshot number reached; returning false cancels the move, which then goes back to
     // where it started and returns false.
@@ -73,9 +83,9 @@ class Cursor {
     // The last snapshot of the file.
     bool GotoEnd(const std::function<bool(std::size_t)>& progress = {});
 
-    // After the input was closed and opened again (the same file): puts the reader back
-    // behind the current snapshot, reading it again from its offset.
-    bool Reseat();
+    // The malformed snapshot the last move met; empty when none. It stays until taken.
+    const std::optional<TraceReader::Fault>& Fault() const { return fault_; }
+    void TakeFault() { fault_.reset(); }
 
     std::size_t Position() const { return position_; }
     const VantorSpecs::Snapshot& Current() const { return snapshot_; }
@@ -93,6 +103,12 @@ class Cursor {
     // Reads the snapshot after the reader's position; false at the end of the file.
     bool ReadOne();
     bool Stream(std::size_t n, const std::function<bool(std::size_t)>& progress);
+    // After a malformed snapshot: reads the snapshot at the position again, so that what
+    // the failed read filled in is gone.
+    void Restore();
+
+    TraceReader::Reader reader_;
+    std::optional<TraceReader::Fault> fault_;
 
     Index index_;
     MatchEvents::Finder events_;

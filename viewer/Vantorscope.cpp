@@ -1,8 +1,7 @@
 #include "viewer/Vantorscope.h"
 
 #include "graphics/GraphRegion.h"
-#include "model/TraceFileIO.h"
-#include "model/TraceLines.h"
+#include "model/TraceReader.h"
 #include "model/VantorSpecs.h"
 #include "platform/InputEvents.h"
 #include "platform/RasterPort.h"
@@ -189,8 +188,17 @@ void EndJump() {
     if (session.EndJump()) VantorGraphics::SetTitle("Game");
 }
 
+// A malformed snapshot that a jump met: the jump stopped at the last good one; a
+// requester says which snapshot is damaged and why, and the replay goes on.
+void ReportFault(SnapshotIndex::Cursor& reader) {
+    if (!reader.Fault()) return;
+    DebugIO::DebugIOMsg("vantorscope", TraceReader::Message(reader.Path(), *reader.Fault()), "Ok");
+    reader.TakeFault();
+}
+
 // What the session asked for: the cursor's snapshot on screen, a frame to draw again.
 bool Apply(const ReplaySession::Effect& effect) {
+    ReportFault(cursor);
     if (effect.moved) {
         TakeCurrent();
         // The title said how far a jump had read.
@@ -200,40 +208,31 @@ bool Apply(const ReplaySession::Effect& effect) {
     return effect.changed;
 }
 
-// A trace file dropped on the window replays from its start. It is read through first: a
+// A trace file dropped on the window replays from its start. It is read through first by a
+// cursor of its own, which replaces the replay's only when the whole file reads well: a
 // file that cannot be opened, holds no snapshot or a malformed one gives the reader's
-// message in a requester (the assertion's, for a malformed snapshot), and the replay goes
-// on where it was; Escape during the read-through cancels the drop.
+// message in a requester and the replay goes on where it was; Escape during the
+// read-through cancels the drop.
 bool OpenDropped(const std::string& path) {
-    if (TraceLines::LineReader probe; !probe.Open(path.c_str())) {
-        DebugIO::DebugIOMsg("vantorscope", "TraceFileIO: unable to open input file " + path, "Ok");
+    SnapshotIndex::Cursor dropped;
+    if (const TraceReader::Opened opened = dropped.Open(path); !opened.ok()) {
+        DebugIO::DebugIOMsg("vantorscope", opened.Message(path), "Ok");
         return false;
     }
+    EndJump();
+    bool started = dropped.Start();
+    if (!started && !dropped.Fault())
+        DebugIO::DebugIOMsg("vantorscope", "Vantorscope: GetNextState FAIL " + path, "Ok");
+    // The whole file is read once, so that a malformed snapshot further on stops the drop
+    // now rather than the replay later; the index then knows every snapshot.
+    if (started && !dropped.GotoEnd(JumpProgress)) started = false;
+    if (started) started = dropped.Goto(0);
+    EndJump();
+    ReportFault(dropped);
+    if (!started) return false;
+    cursor = std::move(dropped);
     DynStr name;
     dStrInC(path, name);
-    const SnapshotIndex::Cursor saved = cursor;
-    EndJump();
-    bool started = false;
-    try {
-        TraceFileIO::OpenInFile(name);
-        started = cursor.Start();
-        if (!started)
-            DebugIO::DebugIOMsg("vantorscope", "Vantorscope: GetNextState FAIL " + path, "Ok");
-        // The whole file is read once, so that a malformed snapshot further on stops the
-        // drop now rather than the replay later; the index then knows every snapshot.
-        if (started && !cursor.GotoEnd(JumpProgress)) started = false;
-        if (started) started = cursor.Goto(0);
-    } catch (const Assertions::AssertException&) {
-        // The assertion's requester has shown the reader's message.
-        started = false;
-    }
-    EndJump();
-    if (!started) {
-        TraceFileIO::OpenInFile(inFileName);
-        cursor = saved;
-        Assert(cursor.Reseat(), "TraceFileIO: unable to open input file");
-        return false;
-    }
     DynStr3::dStrAsgE(name, inFileName);
     dStrDispose(name);
     TakeCurrent();
@@ -384,6 +383,13 @@ void StopListening() {
     inputSignal = 0;
 }
 
+// Playing into a malformed snapshot (or a file without one) stops the replay with the
+// reader's message.
+[[noreturn]] void StopAtFault() {
+    if (cursor.Fault()) Assertions::Fail(TraceReader::Message(cursor.Path(), *cursor.Fault()));
+    Assertions::Fail("Vantorscope: GetNextState FAIL");
+}
+
 void ReportResult() {
     const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot.pucks);
     const SysTime elapsed = Elapsed(startTime, endTime);
@@ -401,7 +407,7 @@ void Init() {
 void Term() {
     StopListening();
     if (timer != AmigaTimer::NoTimer) AmigaTimer::CloseATimer(timer);
-    TraceFileIO::CloseInFile();
+    cursor.Close();
     if (frameLog != nullptr) std::fclose(frameLog);
     frameLog = nullptr;
     DisposeArgs();
@@ -411,12 +417,16 @@ void Term() {
 int Run() {
     GetArgs();
     pausing = pauseRequested;
-    TraceFileIO::OpenInFile(inFileName);
+    {
+        const TraceReader::Opened opened = cursor.Open(inFileName.view());
+        Assert(opened.ok(), opened.Message(inFileName.view()));
+    }
     VantorGraphics::InitGameScreen();
     // Keys pressed from the moment the window is there count.
     ListenForInput();
     session.SetProgress(JumpProgress);
-    Assert(session.Start(startGiven ? startMs : -1.0f), "Vantorscope: GetNextState FAIL");
+    if (!session.Start(startGiven ? startMs : -1.0f)) StopAtFault();
+    ReportFault(cursor); // A damaged snapshot after the -Start one.
     if (startGiven) {
         const SnapshotIndex::Index& index = cursor.Entries();
         std::string problem;
@@ -441,7 +451,10 @@ int Run() {
             continue;
         }
         // Playing on past the last snapshot ends the replay.
-        if (!cursor.Goto(session.ShownIndex() + 1)) break;
+        if (!cursor.Goto(session.ShownIndex() + 1)) {
+            if (cursor.Fault()) StopAtFault();
+            break;
+        }
         if (!PlayFrame()) {
             if (redrawNeeded) Redraw();
             continue;

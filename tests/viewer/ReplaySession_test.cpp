@@ -48,7 +48,7 @@ class ReplaySessionTest : public ::testing::Test {
         for (int i = 0; i < count; ++i) text += EventSnapshot(apartMs * i, i);
         const std::string path = dir_.File("session.trace");
         TraceTest::WriteText(path, text);
-        TraceFileIO::OpenInFile(TraceTest::Name(path));
+        ASSERT_TRUE(session.Cursor().Open(path).ok());
         ASSERT_TRUE(session.Start());
         session.BeginPlay(1.0f, {100, 0});
     }
@@ -251,6 +251,28 @@ TEST_F(ReplaySessionTest, ALongJumpReportsItsProgressAndACancelGoesBack) {
     EXPECT_EQ(second.ShownIndex(), 1u);
     EXPECT_EQ(second.Cursor().Position(), 1u);
     EXPECT_FALSE(second.Cursor().Entries().EndKnown());
+}
+
+TEST_F(ReplaySessionTest, AJumpIntoADamagedSnapshotStopsAtTheLastGoodOne) {
+    // Eight snapshots, the ninth cut in its sleds.
+    std::string text;
+    for (int i = 0; i < 8; ++i) text += EventSnapshot(1000.0 * i, i);
+    text += "snapshot 8000\n0\n0\n2\n650 400 0 0\n";
+    const std::string path = dir_.File("cut.trace");
+    TraceTest::WriteText(path, text);
+    for (const Action jump : {Action::Last, Action::StepForward10, Action::TimeForward}) {
+        Session session;
+        ASSERT_TRUE(session.Cursor().Open(path).ok());
+        ASSERT_TRUE(session.Start());
+        session.BeginPlay(1.0f, {100, 0});
+        const Effect e = session.Act(jump, {200, 0});
+        EXPECT_TRUE(e.moved);
+        EXPECT_EQ(session.ShownIndex(), 7u);
+        EXPECT_EQ(session.Cursor().Current().time, 7000.0f);
+        ASSERT_TRUE(session.Cursor().Fault().has_value());
+        EXPECT_EQ(session.Cursor().Fault()->snapshot, 9u);
+        EXPECT_EQ(session.Cursor().Fault()->section, TraceReader::Section::Sleds);
+    }
 }
 
 } // namespace

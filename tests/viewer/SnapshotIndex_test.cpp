@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -124,8 +125,8 @@ TEST_F(SnapshotIndexTest, EveryMoveGivesWhatReadingFromTheStartGives) {
         const std::size_t n = expected.snapshots.size();
         ASSERT_GT(n, 3u) << f.name;
 
-        TraceFileIO::OpenInFile(TraceTest::Name(path));
         Cursor cursor;
+        ASSERT_TRUE(cursor.Open(path).ok());
         ASSERT_TRUE(cursor.Start()) << f.name;
         ExpectSame(cursor.Current(), expected.snapshots[0], std::string(f.name) + " start");
         // Forward one by one, to the end and past it.
@@ -149,7 +150,6 @@ TEST_F(SnapshotIndexTest, EveryMoveGivesWhatReadingFromTheStartGives) {
             ExpectSame(cursor.Current(), expected.snapshots[k],
                        std::string(f.name) + " jump " + std::to_string(k));
         }
-        TraceFileIO::CloseInFile();
     }
 }
 
@@ -166,13 +166,12 @@ TEST_F(SnapshotIndexTest, EventsAreFoundOnceWhateverTheMoves) {
         ASSERT_FALSE(want.Events().empty()) << f.name;
         const std::size_t n = expected.snapshots.size();
 
-        TraceFileIO::OpenInFile(TraceTest::Name(path));
         Cursor cursor;
+        ASSERT_TRUE(cursor.Open(path).ok());
         ASSERT_TRUE(cursor.Start()) << f.name;
         for (std::size_t k : {n / 2, std::size_t{1}, n / 2 + 1, std::size_t{0}, n - 1, n / 3})
             ASSERT_TRUE(cursor.Goto(k)) << f.name << " " << k;
         EXPECT_FALSE(cursor.Goto(n)) << f.name;
-        TraceFileIO::CloseInFile();
 
         const MatchEvents::Finder& got = cursor.Events();
         EXPECT_EQ(got.Snapshots(), n) << f.name;
@@ -194,8 +193,8 @@ TEST_F(SnapshotIndexTest, AJumpAheadStreamsOnlyOnceAndABackStepReadsOneSnapshot)
     for (int i = 0; i < 50; ++i) text += SnapshotText(40.0f * i, i, i == 20 ? 10 : 112, 175);
     TraceTest::WriteText(path, text);
     const TraceTest::ReadResult expected = TraceTest::ReadTrace(path);
-    TraceFileIO::OpenInFile(TraceTest::Name(path));
     Cursor cursor;
+    ASSERT_TRUE(cursor.Open(path).ok());
     ASSERT_TRUE(cursor.Start());
     struct Move {
         std::size_t to;
@@ -215,7 +214,6 @@ TEST_F(SnapshotIndexTest, AJumpAheadStreamsOnlyOnceAndABackStepReadsOneSnapshot)
         EXPECT_EQ(cursor.Reads() - before, m.reads) << "move to " << m.to;
         ExpectSame(cursor.Current(), expected.snapshots[m.to], "move " + std::to_string(m.to));
     }
-    TraceFileIO::CloseInFile();
 }
 
 TEST_F(SnapshotIndexTest, TimeAndEndMovesFindTheirSnapshot) {
@@ -236,8 +234,8 @@ TEST_F(SnapshotIndexTest, TimeAndEndMovesFindTheirSnapshot) {
     for (bool fresh : {true, false}) {
         for (const Case& c : cases) {
             // Fresh: nothing read beyond the start, so the move has to stream ahead.
-            TraceFileIO::OpenInFile(TraceTest::Name(path));
             Cursor cursor;
+            ASSERT_TRUE(cursor.Open(path).ok());
             ASSERT_TRUE(cursor.Start());
             if (!fresh) {
                 ASSERT_TRUE(cursor.GotoEnd());
@@ -247,13 +245,12 @@ TEST_F(SnapshotIndexTest, TimeAndEndMovesFindTheirSnapshot) {
             EXPECT_EQ(cursor.Current().time, times[c.expected]) << c.timeMs;
         }
     }
-    TraceFileIO::OpenInFile(TraceTest::Name(path));
     Cursor cursor;
+    ASSERT_TRUE(cursor.Open(path).ok());
     ASSERT_TRUE(cursor.Start());
     ASSERT_TRUE(cursor.GotoEnd());
     EXPECT_EQ(cursor.Position(), 8u);
     EXPECT_EQ(cursor.Entries().Count(), 9u);
-    TraceFileIO::CloseInFile();
 }
 
 TEST_F(SnapshotIndexTest, ACancelledJumpReturnsToWhereItWas) {
@@ -262,8 +259,8 @@ TEST_F(SnapshotIndexTest, ACancelledJumpReturnsToWhereItWas) {
     for (int i = 0; i < 300; ++i) text += SnapshotText(40.0f * i, i, 112, 2);
     TraceTest::WriteText(path, text);
     const TraceTest::ReadResult expected = TraceTest::ReadTrace(path);
-    TraceFileIO::OpenInFile(TraceTest::Name(path));
     Cursor cursor;
+    ASSERT_TRUE(cursor.Open(path).ok());
     ASSERT_TRUE(cursor.Start());
     ASSERT_TRUE(cursor.Goto(10));
     std::vector<std::size_t> reported;
@@ -284,40 +281,73 @@ TEST_F(SnapshotIndexTest, ACancelledJumpReturnsToWhereItWas) {
     EXPECT_TRUE(cursor.GotoEnd([](std::size_t) { return true; }));
     EXPECT_EQ(cursor.Position(), 299u);
     EXPECT_FALSE(cursor.Next());
-    TraceFileIO::CloseInFile();
 }
 
 } // namespace
 
 namespace {
 
-TEST_F(SnapshotIndexTest, ACopyGoesOnAfterAnotherFileWasReadAndTheFirstReopened) {
+TEST_F(SnapshotIndexTest, AMoveStopsAtTheLastGoodSnapshotBeforeADamagedOne) {
+    // Ten snapshots, the seventh cut in the middle of its pucks.
+    const std::string path = dir_.File("cut.trace");
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += SnapshotText(1000.0f * i, i, 112, 3);
+    text += "snapshot 6000\n112\n1 2 0\n3 4\n";
+    TraceTest::WriteText(path, text);
+    struct Case {
+        const char* name;
+        std::function<bool(Cursor&)> move;
+    };
+    const Case cases[] = {
+        {"end", [](Cursor& c) { return c.GotoEnd(); }},
+        {"far ahead", [](Cursor& c) { return c.Goto(8); }},
+        {"next", [](Cursor& c) { return c.Goto(5) && c.Next(); }},
+        {"a late time", [](Cursor& c) { return c.GotoTime(9000.0f); }},
+    };
+    for (const Case& c : cases) {
+        Cursor cursor;
+        ASSERT_TRUE(cursor.Open(path).ok());
+        ASSERT_TRUE(cursor.Start()) << c.name;
+        EXPECT_FALSE(c.move(cursor)) << c.name;
+        EXPECT_EQ(cursor.Position(), 5u) << c.name;
+        EXPECT_EQ(cursor.Current().time, 5000.0f) << c.name;
+        EXPECT_EQ(cursor.Current().pucks[0].pos.x, (5 * 7) % 800) << c.name << ": not restored";
+        ASSERT_TRUE(cursor.Fault().has_value()) << c.name;
+        EXPECT_EQ(cursor.Fault()->snapshot, 7u) << c.name;
+        EXPECT_EQ(cursor.Fault()->section, TraceReader::Section::Pucks) << c.name;
+        EXPECT_FALSE(cursor.Entries().EndKnown()) << c.name;
+        // The cursor goes on over the good snapshots; the damage stays where it is.
+        cursor.TakeFault();
+        EXPECT_TRUE(cursor.Goto(2)) << c.name;
+        EXPECT_FALSE(cursor.Fault().has_value()) << c.name;
+        EXPECT_FALSE(cursor.GotoEnd()) << c.name;
+        EXPECT_TRUE(cursor.Fault().has_value()) << c.name;
+    }
+}
+
+TEST_F(SnapshotIndexTest, AnotherCursorOnADamagedFileLeavesTheFirstAsItWas) {
     const std::string first = dir_.File("first.trace"), bad = dir_.File("bad.trace");
     std::string text;
     for (int i = 0; i < 10; ++i) text += SnapshotText(1000.0f * i, i, 112, 3);
     TraceTest::WriteText(first, text);
     TraceTest::WriteText(bad, SnapshotText(0, 50, 112, 3) + "snapshot 40\n112\n1 2\n");
     const TraceTest::ReadResult expected = TraceTest::ReadTrace(first);
-    Assertions::Init();
-    TraceFileIO::OpenInFile(TraceTest::Name(first));
     Cursor cursor;
+    ASSERT_TRUE(cursor.Open(first).ok());
     ASSERT_TRUE(cursor.Start());
     ASSERT_TRUE(cursor.Goto(1));
-    const Cursor saved = cursor;
-    TraceFileIO::OpenInFile(TraceTest::Name(bad));
-    ASSERT_TRUE(cursor.Start());
-    ::testing::internal::CaptureStderr();
-    EXPECT_THROW(cursor.GotoEnd(), Assertions::AssertException);
-    ::testing::internal::GetCapturedStderr();
-    TraceFileIO::OpenInFile(TraceTest::Name(first));
-    cursor = saved;
-    ASSERT_TRUE(cursor.Reseat());
-    ExpectSame(cursor.Current(), expected.snapshots[1], "reseated");
+    Cursor other;
+    ASSERT_TRUE(other.Open(bad).ok());
+    ASSERT_TRUE(other.Start());
+    EXPECT_FALSE(other.GotoEnd());
+    ASSERT_TRUE(other.Fault().has_value());
+    EXPECT_EQ(other.Fault()->snapshot, 2u);
     ASSERT_TRUE(cursor.Goto(2));
-    EXPECT_EQ(cursor.Position(), 2u);
-    ExpectSame(cursor.Current(), expected.snapshots[2], "after the reseat");
-    TraceFileIO::CloseInFile();
-    Assertions::Term();
+    ExpectSame(cursor.Current(), expected.snapshots[2], "the first cursor");
+    // A cursor moved into another's place reads on from its own file.
+    cursor = std::move(other);
+    EXPECT_EQ(cursor.Position(), 0u);
+    EXPECT_EQ(cursor.Path(), bad);
 }
 
 } // namespace

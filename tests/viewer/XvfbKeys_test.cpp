@@ -400,6 +400,32 @@ TEST_F(XvfbKeysTest, TheExportedOverlayIsTheWindowsFrame) {
     EXPECT_EQ(differences, 0) << "pixels where the export differs from the window";
 }
 
+// End in a trace cut in the middle of snapshot 11 stops at snapshot 10, says in a requester
+// which snapshot is damaged and why, and the replay goes on.
+TEST_F(XvfbKeysTest, AJumpIntoADamagedSnapshotStopsAtTheLastGoodOne) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += Snapshot(1000.0 * i, i);
+    StartViewer(text + "snapshot 10000\n112\n1 2 0\n3 4\n");
+    ASSERT_FALSE(GameWindow().empty()) << "no game window:\n" << Err();
+    Key("space");
+    for (const auto& [key, number] : {std::pair{"End", 10}, std::pair{"Home", 1}}) {
+        Key(key);
+        const int wanted = number; // A lambda cannot capture a structured binding here.
+        const std::vector<Frame> frames = FramesWhen([wanted](const std::vector<Frame>& f) {
+            return !f.empty() && f.back().deadline == 0 && f.back().number == wanted;
+        });
+        ASSERT_FALSE(frames.empty()) << key;
+        EXPECT_EQ(frames.back().number, number) << key << "\n" << ReadFile(log_) << Err();
+        EXPECT_EQ(frames.back().deadline, 0) << key;
+    }
+    EXPECT_NE(Err().find("[vantorscope] TraceFileIO: ReadPucks() FAILED"), std::string::npos)
+        << Err();
+    EXPECT_NE(Err().find("keys.trace: snapshot 11, line "), std::string::npos) << Err();
+    EXPECT_TRUE(Running()) << Err();
+    Key("Escape");
+    EXPECT_EQ(Ended(), 0) << Err();
+}
+
 TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
 #if VANTOR_HAVE_X11
     std::string first = "ten seconds\n";
@@ -426,9 +452,11 @@ TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
     for (const auto deadline = Clock::now() + FrameBound;
          Err().find("ReadPucks() FAILED") == std::string::npos && Clock::now() < deadline;)
         std::this_thread::sleep_for(PollPeriod);
-    EXPECT_NE(Err().find("Assertion vantorscope: TraceFileIO: ReadPucks() FAILED"),
-              std::string::npos)
+    // The reader's message and where the damage is, in a requester; the replay goes on.
+    EXPECT_NE(Err().find("[vantorscope] TraceFileIO: ReadPucks() FAILED"), std::string::npos)
         << Err();
+    EXPECT_NE(Err().find("bad.trace: snapshot 2, line 127: "), std::string::npos) << Err();
+    EXPECT_EQ(Err().find("Assertion"), std::string::npos) << Err();
     Key("Right");
     frames = FramesBeyond(before);
     ASSERT_EQ(frames.size(), before + 1) << ReadFile(log_) << Err();
