@@ -11,10 +11,11 @@
 // turn between them are printed after the runs. The engine and the player run where
 // VANTOR_BENCH_PIN says (bench/Placement.h), as in bench_turn.
 
-#include "tests/paths/BuildPaths.h"
 #include "bench/Interleaved.h"
 #include "bench/Placement.h"
 #include "bench/Responders.h"
+#include "platform/Subprocess.h"
+#include "tests/paths/BuildPaths.h"
 #include "tools/botcheck/Engine.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -68,9 +68,8 @@ void EngineTurns(benchmark::State& state, const std::string& kind) {
     Botcheck::Engine engine(options);
     const BenchSupport::Placement placement = BenchSupport::ChosenPlacement();
     BenchSupport::PlaceBeforeStart(placement);
-    const bool started = kind == "idlebot"
-                             ? engine.Start({buildpaths::BinDir() + "/idlebot"})
-                             : engine.Start(BenchResponders::BareResponder);
+    const bool started = kind == "idlebot" ? engine.Start({buildpaths::BinDir() + "/idlebot"})
+                                           : engine.Start(BenchResponders::BareResponder);
     BenchSupport::PlaceAfterStart(placement);
     if (!started) {
         state.SkipWithError("the player did not connect");
@@ -104,8 +103,8 @@ void RawTurns(benchmark::State& state) {
     const int lines = CountLines(message);
     const BenchSupport::Placement placement = BenchSupport::ChosenPlacement();
     BenchSupport::PlaceBeforeStart(placement);
-    const pid_t pid = fork();
-    if (pid == 0) {
+    // The responder reads and writes the pipes' ends it inherits, as a player would.
+    const auto respond = [&]() -> int {
         close(toPlayer[1]);
         close(fromPlayer[0]);
         static const char move[] = "0.00 0.00 0.00 0.00 0.00\n";
@@ -113,13 +112,18 @@ void RawTurns(benchmark::State& state) {
         char buffer[4096];
         for (;;) {
             const ssize_t got = read(toPlayer[0], buffer, sizeof buffer);
-            if (got <= 0) _exit(0);
+            if (got <= 0) return 0;
             seen += static_cast<int>(std::count(buffer, buffer + got, '\n'));
             while (seen >= lines) {
                 seen -= lines;
-                if (write(fromPlayer[1], move, sizeof move - 1) != sizeof move - 1) _exit(1);
+                if (write(fromPlayer[1], move, sizeof move - 1) != sizeof move - 1) return 1;
             }
         }
+    };
+    platform::Subprocess responder;
+    if (!responder.Start(respond, platform::SpawnOptions{}).ok()) {
+        state.SkipWithError("cannot start the responder");
+        return;
     }
     BenchSupport::PlaceAfterStart(placement);
     close(toPlayer[0]);
@@ -144,7 +148,7 @@ void RawTurns(benchmark::State& state) {
     }
     close(toPlayer[1]);
     close(fromPlayer[0]);
-    waitpid(pid, nullptr, 0);
+    (void)responder.Wait();
     state.counters["turn_median_ms"] = Median(run);
     auto& all = turnMs["raw"];
     all.insert(all.end(), run.begin(), run.end());
@@ -213,28 +217,27 @@ void BM_PeakRss(benchmark::State& state) {
             state.SkipWithError("no pipe");
             return;
         }
-        std::fflush(nullptr);
-        const pid_t pid = fork();
-        if (pid == 0) {
+        const auto match = [&]() -> int {
             close(report[0]);
-            setenv("VANTOR_ANSWERS", "", 1);
             Botcheck::Options options;
             options.turns = turns;
             options.limitMs = 5000;
             long kib = -1;
             {
                 Botcheck::Engine engine(options);
-                const Botcheck::Report& result =
-                    engine.Run({buildpaths::BinDir() + "/idlebot"});
+                const Botcheck::Report& result = engine.Run({buildpaths::BinDir() + "/idlebot"});
                 if (result.Passed()) kib = PeakRssKiB();
             }
-            if (write(report[1], &kib, sizeof kib) != sizeof kib) _exit(1);
-            _exit(0);
-        }
+            return write(report[1], &kib, sizeof kib) == sizeof kib ? 0 : 1;
+        };
+        platform::SpawnOptions spawn;
+        spawn.Set("VANTOR_ANSWERS", "");
+        platform::Subprocess child;
+        const bool started = child.Start(match, spawn).ok();
         close(report[1]);
-        if (read(report[0], &peak, sizeof peak) != sizeof peak) peak = -1;
+        if (!started || read(report[0], &peak, sizeof peak) != sizeof peak) peak = -1;
         close(report[0]);
-        waitpid(pid, nullptr, 0);
+        (void)child.Wait();
     }
     if (peak < 0) {
         state.SkipWithError("the match failed");

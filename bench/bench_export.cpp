@@ -19,12 +19,13 @@
 // that binary (named "Baseline..."), interleaved in the same run, for before/after figures
 // on a shared machine. MP4 runs only when ffmpeg is installed.
 
-#include "tests/paths/BuildPaths.h"
 #include "bench/GeneratedMatch.h"
 #include "model/TraceFileIO.h"
 #include "model/VantorSpecs.h"
 #include "platform/ProgramPipe.h"
+#include "platform/Subprocess.h"
 #include "support/DynStr0.h"
+#include "tests/paths/BuildPaths.h"
 #include "tools/vantorexport/FieldCamera.h"
 #include "viewer/VantorGraphics.h"
 
@@ -39,11 +40,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -104,33 +102,22 @@ struct ChildRun {
 ChildRun RunProgram(const std::vector<std::string>& argv) {
     ChildRun run;
     const std::string errFile = folder + "/errors.txt";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
+    platform::SpawnOptions options;
+    options.argv = argv;
+    options.out = platform::Stream::Null();
+    options.err = platform::Stream::File(errFile);
+    platform::Subprocess child;
     const auto start = std::chrono::steady_clock::now();
-    const int failed = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) {
-        run.errors = "cannot start " + argv[0];
+    const platform::OsResult started = child.Start(options);
+    if (!started.ok()) {
+        run.errors = "cannot start " + argv[0] + ": " + started.Text();
         return run;
     }
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0) {
-        if (errno != EINTR) break;
-    }
+    const platform::ExitStatus ended = child.Wait();
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    run.cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-              static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-    run.rssMb = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    run.status = ended.Number();
+    run.cpu = ended.cpuSeconds;
+    run.rssMb = static_cast<double>(ended.peakRssKiB) / 1024.0;
     std::ifstream in(errFile);
     std::ostringstream text;
     text << in.rdbuf();

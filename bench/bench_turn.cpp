@@ -16,10 +16,10 @@
 // bin folder, an earlier commit for one) to the same interleaved run, with their ratios
 // and those of the players here to them: before and after side by side.
 
-#include "tests/paths/BuildPaths.h"
 #include "bench/Interleaved.h"
 #include "bench/Placement.h"
 #include "bench/Responders.h"
+#include "tests/paths/BuildPaths.h"
 #include "tools/botcheck/Engine.h"
 
 #include <algorithm>

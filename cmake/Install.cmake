@@ -3,7 +3,7 @@
 # the component "desktop".
 include(GNUInstallDirs)
 
-foreach(program vantorscope idlebot dicebot vantorexport)
+foreach(program vantorscope idlebot dicebot botcheck tracechart vantorrecord vantorexport)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
   endif()

@@ -4,6 +4,7 @@
 #include "dicebot/Dicebot.h"
 
 #include "platform/Process.h"
+#include "platform/ProgramVersion.h"
 #include "platform/TaskSignals.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     // The standard output goes out line by line, so that what was printed is there even
     // when an assertion ends the program abruptly.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    if (platform::AnswerVersion(argc, argv)) return 0;
     platform::SetArguments(argc, argv);
     platform::InstallBreakHandler();
 

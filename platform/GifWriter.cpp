@@ -1,5 +1,6 @@
 #include "platform/GifWriter.h"
 
+#include "platform/ChangedBox.h"
 #include "platform/GifLzw.h"
 
 #include <gif_lib.h>
@@ -92,25 +93,13 @@ bool GifWriter::AddFrame(const uint8_t* indices, int delayCentis, std::string& e
     size_t x0 = 0, y0 = 0, x1 = w, y1 = h; // x1, y1 past the end
     const bool whole = shown_.empty();
     if (!whole) {
-        y0 = h;
-        y1 = 0;
-        x0 = w;
-        x1 = 0;
-        for (size_t y = 0; y < h; ++y) {
-            const uint8_t* now = indices + y * w;
-            const uint8_t* before = shown_.data() + y * w;
-            if (std::memcmp(now, before, w) == 0) continue;
-            if (y0 == h) y0 = y;
-            y1 = y + 1;
-            size_t first = 0;
-            while (now[first] == before[first]) ++first;
-            size_t last = w;
-            while (now[last - 1] == before[last - 1]) --last;
-            x0 = std::min(x0, first);
-            x1 = std::max(x1, last);
-        }
+        const Box box = ChangedBox(indices, shown_.data(), width_, height_);
+        x0 = static_cast<size_t>(box.x);
+        y0 = static_cast<size_t>(box.y);
+        x1 = x0 + static_cast<size_t>(box.width);
+        y1 = y0 + static_cast<size_t>(box.height);
         // An unchanged frame still takes its time: one pixel that changes nothing.
-        if (y1 == 0) {
+        if (box.width == 0) {
             x0 = y0 = 0;
             x1 = y1 = 1;
         }

@@ -318,13 +318,20 @@ bool SetNonBlocking(int fd, bool on) {
 
 } // namespace
 
-std::optional<PipePath> ParsePipePath(std::string_view path, int32_t& error) {
+std::optional<std::string_view> WithoutPrefix(std::string_view path) {
     constexpr std::string_view prefix = "PIPE:";
-    if (path.size() < prefix.size() || !EqualNoCase(path.substr(0, prefix.size()), prefix)) {
+    if (path.size() < prefix.size() || !EqualNoCase(path.substr(0, prefix.size()), prefix))
+        return std::nullopt;
+    return path.substr(prefix.size());
+}
+
+std::optional<PipePath> ParsePipePath(std::string_view path, int32_t& error) {
+    const std::optional<std::string_view> named = WithoutPrefix(path);
+    if (!named) {
         error = ErrNotFound;
         return std::nullopt;
     }
-    std::string_view rest = path.substr(prefix.size());
+    std::string_view rest = *named;
     std::string_view options;
     if (const size_t slash = rest.find('/'); slash != std::string_view::npos) {
         options = rest.substr(slash + 1);

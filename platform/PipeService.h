@@ -56,6 +56,10 @@ struct PipePath {
     int32_t minSize = 0; // requested buffer size in bytes; 0 when none was given
 };
 
+// `path` without its "PIPE:" prefix, matched without regard to case; nothing when it has
+// none.
+std::optional<std::string_view> WithoutPrefix(std::string_view path);
+
 // Splits and checks "PIPE:NAME[/OPTIONS]". The prefix is matched without regard to case.
 // Fails (nothing, with `error` set) when the prefix is missing, when NAME is empty, "." or
 // "..", holds a NUL byte or is longer than a file name may be, when a further "/" follows,

@@ -216,5 +216,8 @@ void WaitTOF();
 // When this thread's last WaitTOF ended its wait, in microseconds of the system clock
 // (CLOCK_REALTIME, as the timer service's absolute unit reads it); 0 before the first.
 int64_t LastTickMicros();
+// The time between the refresh ticks WaitTOF waits for, in microseconds: the display's
+// refresh rate, 60 Hz when it is unknown or there is no display.
+int64_t RefreshPeriodMicros();
 
 } // namespace platform

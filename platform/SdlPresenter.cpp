@@ -7,9 +7,11 @@
 #include "platform/InputEvents.h"
 #include "platform/TaskSignals.h"
 #include "platform/Window.h"
+#include "platform/WindowScale.h"
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -26,18 +28,48 @@ struct Shown {
     std::vector<Pen> sent;
     uint64_t colors = ~uint64_t{0};
     SDL_Surface* target = nullptr;
+    // A window of another size than its bitmap shows the bitmap scaled: `frame` holds it
+    // in the display's colours, and `place` says where it lies in the window.
+    SDL_Surface* frame = nullptr;
+    Placement place;
 };
+
+// Copies `from` of `frame` into `target` (of the same pixel format) with each pixel as a
+// `factor` by `factor` block, the field starting at (left, top).
+void CopyBlocks(const SDL_Surface* frame, const SDL_Rect& from, SDL_Surface* target, int left,
+                int top, int factor) {
+    const int bytes = target->format->BytesPerPixel;
+    const auto* source = static_cast<const uint8_t*>(frame->pixels);
+    auto* dest = static_cast<uint8_t*>(target->pixels);
+    const size_t rowBytes = static_cast<size_t>(from.w) * static_cast<size_t>(factor * bytes);
+    for (int y = from.y; y < from.y + from.h; ++y) {
+        const uint8_t* in = source + static_cast<ptrdiff_t>(y) * frame->pitch + from.x * bytes;
+        uint8_t* first = dest + static_cast<ptrdiff_t>(top + y * factor) * target->pitch +
+                         static_cast<ptrdiff_t>(left + from.x * factor) * bytes;
+        uint8_t* out = first;
+        for (int x = 0; x < from.w; ++x, in += bytes) {
+            for (int i = 0; i < factor; ++i, out += bytes) std::memcpy(out, in, bytes);
+        }
+        for (int i = 1; i < factor; ++i)
+            std::memcpy(first + static_cast<ptrdiff_t>(i) * target->pitch, first, rowBytes);
+    }
+}
 
 class SdlPresenter final : public Presenter {
   public:
     bool Open(Window& window) override {
         const NewWindow& d = window.Description();
+        // Any window but a backdrop can be resized and maximised; its bitmap is scaled.
         Uint32 flags = SDL_WINDOW_SHOWN;
-        if (d.backdrop) flags |= SDL_WINDOW_BORDERLESS;
+        flags |= d.backdrop ? SDL_WINDOW_BORDERLESS : SDL_WINDOW_RESIZABLE;
         SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, d.activate ? "0" : "1");
+        // A window larger than the screen opens smaller, with its shape kept.
+        Area place{window.LeftEdge(), window.TopEdge(), window.Width(), window.Height()};
+        if (SDL_Rect usable; SDL_GetDisplayUsableBounds(0, &usable) == 0)
+            place = FitWindow(place, Area{usable.x, usable.y, usable.w, usable.h});
         Shown shown;
-        shown.window = SDL_CreateWindow(window.Title().c_str(), window.LeftEdge(), window.TopEdge(),
-                                        window.Width(), window.Height(), flags);
+        shown.window = SDL_CreateWindow(window.Title().c_str(), place.x, place.y, place.width,
+                                        place.height, flags);
         if (shown.window == nullptr) return false;
         shown.pens = SDL_CreateRGBSurfaceWithFormatFrom(window.GetBitMap().Data(), window.Width(),
                                                         window.Height(), 8, window.Width(),
@@ -56,6 +88,7 @@ class SdlPresenter final : public Presenter {
         if (it == shown_.end()) return;
         byId_.erase(SDL_GetWindowID(it->second.window));
         SDL_FreeSurface(it->second.pens);
+        SDL_FreeSurface(it->second.frame);
         SDL_DestroyWindow(it->second.window);
         shown_.erase(it);
     }
@@ -87,9 +120,15 @@ class SdlPresenter final : public Presenter {
             shown.target = target;
             shown.sent.clear();
         }
+        const bool redraw = shown.sent.empty();
         const std::vector<TileRect> tiles =
             ChangedTiles(window.GetBitMap().Data(), window.Width(), window.Height(), shown.sent);
         if (tiles.empty()) return;
+        if (target->w != window.Width() || target->h != window.Height()) {
+            ShowScaled(window, shown, target, tiles, redraw);
+            return;
+        }
+        shown.place = Placement{Area{0, 0, window.Width(), window.Height()}, 1};
         std::vector<SDL_Rect> rects;
         rects.reserve(tiles.size());
         for (const TileRect& tile : tiles) {
@@ -111,6 +150,7 @@ class SdlPresenter final : public Presenter {
                 break;
             case SDL_KEYDOWN:
                 if (event.key.keysym.sym == SDLK_ESCAPE) SetSignals(BreakSignal);
+                if (event.key.keysym.sym == SDLK_F11) ToggleFullScreen(event.key.windowID);
                 OnKey(event.key);
                 break;
             case SDL_TEXTINPUT: OnText(event.text); break;
@@ -143,6 +183,70 @@ class SdlPresenter final : public Presenter {
     }
 
   private:
+    // The changed tiles into the frame, then the frame scaled into the window: pixel
+    // blocks at a whole-number scale (only the changed tiles), smoothly otherwise.
+    void ShowScaled(Window& window, Shown& shown, SDL_Surface* target,
+                    const std::vector<TileRect>& tiles, bool redraw) {
+        if (shown.frame == nullptr || shown.frame->format->format != target->format->format) {
+            SDL_FreeSurface(shown.frame);
+            shown.frame = SDL_CreateRGBSurfaceWithFormat(0, window.Width(), window.Height(),
+                                                         target->format->BitsPerPixel,
+                                                         target->format->format);
+            if (shown.frame == nullptr) return;
+            redraw = true;
+        }
+        for (const TileRect& tile : tiles) {
+            SDL_Rect from{tile.x, tile.y, tile.width, tile.height};
+            SDL_Rect to = from;
+            SDL_BlitSurface(shown.pens, &from, shown.frame, &to);
+        }
+        shown.place = PlaceBitmap(window.Width(), window.Height(), target->w, target->h);
+        const Area& field = shown.place.field;
+        SDL_Rect dest{field.x, field.y, field.width, field.height};
+        if (redraw) SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+        std::vector<SDL_Rect> rects;
+        if (shown.place.factor > 0 && !redraw) {
+            const int k = shown.place.factor;
+            if (SDL_LockSurface(target) != 0) return;
+            for (const TileRect& tile : tiles) {
+                const SDL_Rect from{tile.x, tile.y, tile.width, tile.height};
+                CopyBlocks(shown.frame, from, target, field.x, field.y, k);
+                rects.push_back(SDL_Rect{field.x + tile.x * k, field.y + tile.y * k, tile.width * k,
+                                         tile.height * k});
+            }
+            SDL_UnlockSurface(target);
+        } else if (shown.place.factor > 0) {
+            if (SDL_LockSurface(target) != 0) return;
+            const SDL_Rect all{0, 0, window.Width(), window.Height()};
+            CopyBlocks(shown.frame, all, target, field.x, field.y, shown.place.factor);
+            SDL_UnlockSurface(target);
+            rects.push_back(SDL_Rect{0, 0, target->w, target->h});
+        } else {
+            SDL_SoftStretchLinear(shown.frame, nullptr, target, &dest);
+            rects.push_back(redraw ? SDL_Rect{0, 0, target->w, target->h} : dest);
+        }
+        SDL_UpdateWindowSurfaceRects(shown.window, rects.data(), static_cast<int>(rects.size()));
+    }
+
+    void ToggleFullScreen(Uint32 windowId) {
+        SDL_Window* const window = SDL_GetWindowFromID(windowId);
+        if (window == nullptr) return;
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    // A pointer position in the window as a position in the window's bitmap.
+    void ToBitmap(Uint32 windowId, int& x, int& y) const {
+        const auto id = byId_.find(windowId);
+        if (id == byId_.end()) return;
+        const Window* window = id->second;
+        const auto it = shown_.find(id->second);
+        if (it == shown_.end() || it->second.place.factor == 1) return;
+        const Area& field = it->second.place.field;
+        x = BitmapCoordinate(x, field.x, field.width, window->Width());
+        y = BitmapCoordinate(y, field.y, field.height, window->Height());
+    }
+
     void OnWindowEvent(const SDL_WindowEvent& e) {
         const auto it = byId_.find(e.windowID);
         if (it == byId_.end()) return;
@@ -240,6 +344,7 @@ class SdlPresenter final : public Presenter {
         event.button = e.button;
         event.x = e.x;
         event.y = e.y;
+        ToBitmap(e.windowID, event.x, event.y);
         event.modifiers = Modifiers(SDL_GetModState());
         PostInputEvent(std::move(event));
     }
@@ -253,6 +358,7 @@ class SdlPresenter final : public Presenter {
         event.button = static_cast<int>(e.state);
         event.x = e.x;
         event.y = e.y;
+        ToBitmap(e.windowID, event.x, event.y);
         PostInputEvent(std::move(event));
     }
 

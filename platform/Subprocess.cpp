@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -297,8 +298,9 @@ OsResult Subprocess::Launch(const SpawnOptions& options, const std::function<int
     }
     if (in.IsOpen() && options.inputPipeBytes > 0) (void)in.Grow(options.inputPipeBytes);
 
-    const std::vector<std::string> environment =
-        body != nullptr ? std::vector<std::string>{} : ChildEnvironment(options.env);
+    // Built here for a function too: after the fork only async-signal-safe calls are
+    // allowed, so the copy gets its whole environment by one pointer assignment.
+    const std::vector<std::string> environment = ChildEnvironment(options.env);
     const std::string path = body != nullptr ? "" : ProgramPath(options.argv[0], environment);
     std::vector<char*> argv = Pointers(options.argv);
     std::vector<char*> envp = Pointers(environment);
@@ -349,13 +351,7 @@ OsResult Subprocess::Launch(const SpawnOptions& options, const std::function<int
         if (pid == 0) {
             SetUpChild(options, streams);
             if (body != nullptr) {
-                for (const SpawnOptions::EnvChange& c : options.env) {
-                    if (c.kind == SpawnOptions::EnvChange::Kind::Unset)
-                        ::unsetenv(c.name.c_str());
-                    else
-                        ::setenv(c.name.c_str(), c.value.c_str(),
-                                 c.kind == SpawnOptions::EnvChange::Kind::Set);
-                }
+                environ = envp.data();
                 const int status = (*body)();
                 std::fflush(nullptr);
                 ::_exit(status);
@@ -381,10 +377,13 @@ OsResult Subprocess::Launch(const SpawnOptions& options, const std::function<int
     return OsResult::Ok();
 }
 
-void Subprocess::Reap(int status) {
+void Subprocess::Reap(int status, const rusage& usage) {
     ExitStatus e;
     if (WIFEXITED(status)) e.code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) e.signal = WTERMSIG(status);
+    e.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    e.peakRssKiB = usage.ru_maxrss;
     ended_ = e;
     if (processFd_ >= 0) ::close(processFd_);
     processFd_ = -1;
@@ -393,11 +392,12 @@ void Subprocess::Reap(int status) {
 std::optional<ExitStatus> Subprocess::Poll() {
     if (!Started() || ended_) return ended_;
     int status = 0;
+    rusage usage{};
     pid_t got;
     do {
-        got = ::waitpid(pid_, &status, WNOHANG);
+        got = ::wait4(pid_, &status, WNOHANG, &usage);
     } while (got < 0 && errno == EINTR);
-    if (got == pid_) Reap(status);
+    if (got == pid_) Reap(status, usage);
     if (got < 0) ended_ = ExitStatus{}; // Not our child any more: nothing left to wait for.
     return ended_;
 }
@@ -418,8 +418,9 @@ ExitStatus Subprocess::Wait() {
     if (!Started()) return {};
     while (!ended_) {
         int status = 0;
-        const pid_t got = ::waitpid(pid_, &status, 0);
-        if (got == pid_) Reap(status);
+        rusage usage{};
+        const pid_t got = ::wait4(pid_, &status, 0, &usage);
+        if (got == pid_) Reap(status, usage);
         if (got < 0 && errno != EINTR) ended_ = ExitStatus{};
     }
     return *ended_;

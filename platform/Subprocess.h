@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+struct rusage;
+
 namespace platform {
 
 // Where one standard stream of the child goes.
@@ -41,6 +43,10 @@ struct Stream {
 struct ExitStatus {
     int code = -1;  // the exit status after a normal end, -1 otherwise
     int signal = 0; // the signal that ended it, 0 if none
+    // What it used, with the children it waited for: processor time (user and system) and
+    // the largest peak resident set among them.
+    double cpuSeconds = 0;
+    long peakRssKiB = 0;
 
     // As a shell counts: the exit status, or 128 + the signal.
     int Number() const { return signal != 0 ? 128 + signal : code; }
@@ -139,7 +145,7 @@ class Subprocess {
 
   private:
     OsResult Launch(const SpawnOptions& options, const std::function<int()>* body);
-    void Reap(int status);
+    void Reap(int status, const rusage& usage);
     void CloseAll();
 
     int pid_ = -1;

@@ -44,8 +44,12 @@ void DrainWake() {
     }
 }
 
-void OnInterrupt(int) {
+// The signal that set the break last; written only by the handler.
+std::atomic<int> breakSignalNumber{0};
+
+void OnInterrupt(int number) {
     const int saved = errno;
+    breakSignalNumber.store(number);
     SetSignals(BreakSignal);
     errno = saved;
 }
@@ -112,6 +116,34 @@ void InstallBreakHandler() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
+}
+
+void InstallStopHandlers() {
+    WakeFd();
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+int BreakSignalNumber() {
+    return breakSignalNumber.load();
+}
+
+int BreakExitStatus() {
+    const int number = breakSignalNumber.load();
+    return 128 + (number != 0 ? number : SIGINT);
+}
+
+const char* BreakSignalName() {
+    switch (breakSignalNumber.load()) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+    default: return "a break";
+    }
 }
 
 int AllocSignal() {

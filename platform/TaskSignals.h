@@ -17,6 +17,20 @@ constexpr SignalSet BreakSignal = SignalSet{1} << BreakSignalBit;
 // Makes SIGINT set the break signal instead of ending the program. Idempotent.
 void InstallBreakHandler();
 
+// Makes SIGTERM and SIGHUP set the break signal as SIGINT does, for a program that cleans
+// up at a break (a batch tool removing its partial output when `timeout` or a closing
+// terminal stops it). Idempotent.
+void InstallStopHandlers();
+
+// The signal that set the break last (SIGINT, SIGTERM or SIGHUP), or 0 when none did;
+// a break set by the program itself leaves it as it was.
+int BreakSignalNumber();
+// The shell's exit status for a program ended by that signal: 128 + its number (130 for
+// Ctrl-C, 143 for SIGTERM, 129 for SIGHUP); 130 when no signal set the break.
+int BreakExitStatus();
+// The signal's name ("SIGTERM"), "a break" when no signal set the break.
+const char* BreakSignalName();
+
 // Hands out a free signal bit, or -1 when all are taken. Bits 16 to 31 go first, then
 // the low bits; the break bit is never handed out. A bit is cleared when it is handed out.
 int AllocSignal();

@@ -1,6 +1,7 @@
 #include "platform/TemplateParser.h"
 
 #include "platform/Process.h"
+#include "platform/ProgramVersion.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -256,6 +257,17 @@ bool IsHelpRequest(const std::vector<Token>& tokens) {
     throw ProgramExit{0};
 }
 
+// A line of only "--version".
+bool IsVersionLine(const std::vector<Token>& tokens) {
+    return tokens.size() == 1 && tokens[0].kind == ItemKind::Unquoted &&
+           tokens[0].text == "--version";
+}
+
+[[noreturn]] void ShowVersion() {
+    PrintVersion();
+    throw ProgramExit{0};
+}
+
 // The template's items and the values the line gives them.
 struct Reading {
     std::vector<TemplateItem> items;
@@ -491,6 +503,7 @@ ArgsControl* ReadArgs(std::string_view templ, std::span<ArgSlot> array, ArgsCont
     std::vector<Token> tokens;
     if (Step refused = ReadTokens(control->source, tokens)) return Fail(*refused);
     if (IsHelpRequest(tokens)) ShowUsage(templ, *control);
+    if (IsVersionLine(tokens)) ShowVersion();
 
     reading.values.resize(reading.items.size());
     if (Step refused = reading.Take(tokens)) return Fail(*refused);

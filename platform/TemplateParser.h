@@ -16,7 +16,8 @@
 // names a keyword (in any case) gives that keyword; "keyword=value" gives the value with
 // it. A value follows its keyword after a blank; items that are not keywords fill the
 // items without "/K", "/S" or "/T" in template order, and the rest go to a "/M" item. A
-// line of only "?" or "--help" prints the usage line and ends the program with status 0.
+// line of only "?" or "--help" prints the usage line and ends the program with status 0;
+// a line of only "--version" prints the program's name and version the same way.
 
 #include <cstdint>
 #include <span>

@@ -159,18 +159,30 @@ bool WindowsOnDisplay() {
     return ThePresenter().OnDisplay();
 }
 
-void WaitTOF() {
-    using Clock = std::chrono::steady_clock;
-    static const Clock::time_point epoch = Clock::now();
-    thread_local int64_t lastTick = -1;
-    RefreshWindows();
+namespace {
+
+int64_t RefreshPeriodNanos() {
     int rate = 0;
     {
         std::lock_guard guard(windowsLock);
         if (presenter != nullptr) rate = presenter->RefreshRate();
     }
     rate = rate > 0 ? std::clamp(rate, 10, 1000) : 60;
-    const auto period = std::chrono::nanoseconds(1'000'000'000 / rate);
+    return 1'000'000'000 / rate;
+}
+
+} // namespace
+
+int64_t RefreshPeriodMicros() {
+    return RefreshPeriodNanos() / 1000;
+}
+
+void WaitTOF() {
+    using Clock = std::chrono::steady_clock;
+    static const Clock::time_point epoch = Clock::now();
+    thread_local int64_t lastTick = -1;
+    RefreshWindows();
+    const auto period = std::chrono::nanoseconds(RefreshPeriodNanos());
     int64_t tick = (Clock::now() - epoch) / period + 1;
     if (tick <= lastTick) tick = lastTick + 1;
     lastTick = tick;

@@ -1,24 +1,55 @@
 #!/usr/bin/env bash
-# fuzz.sh SECONDS: builds the libFuzzer targets with clang and runs each for SECONDS,
-# seeded from tests/fuzz/corpus/<target>/.
+# fuzz.sh [build | run SECONDS | SECONDS]: builds the libFuzzer targets with clang, runs each
+# for SECONDS (as many at once as there are processors), or both (a bare SECONDS).
+# Each target is seeded from tests/fuzz/corpus/<target>/ and keeps what it finds in a
+# working corpus outside the checkout (VANTOR_CACHE_DIR, by default ~/.cache/vantor, folder
+# fuzz/), so that later runs go on from there; with VANTOR_NO_CACHE=1 that corpus lies in
+# build/fuzz/corpus/ instead.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-60}
-CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build/fuzz" \
-  -DVANTOR_FUZZ=ON -DVANTOR_SANITIZE=ON -DVANTOR_TESTS=OFF -DVANTOR_BENCH=OFF
-shopt -s nullglob
-for fuzzer in "$root"/build/fuzz/fuzz/fuzz_*; do
+
+build() {
+  CC=clang CXX=clang++ bash "$root/scripts/build.sh" "$root/build/fuzz" \
+    -DVANTOR_FUZZ=ON -DVANTOR_SANITIZE=ON -DVANTOR_TESTS=OFF -DVANTOR_BENCH=OFF
+}
+
+# run_one FUZZER SECONDS WORK: runs one target; prints its last lines, or its log on failure.
+run_one() {
+  local fuzzer=$1 seconds=$2 work=$3 name
   name=$(basename "$fuzzer")
-  seeds="$root/tests/fuzz/corpus/$name"
-  work="$root/build/fuzz/corpus/$name"
-  mkdir -p "$work"
-  echo "-- $name for ${seconds}s"
-  args=("$work")
+  local seeds="$root/tests/fuzz/corpus/$name" corpus="$work/$name"
+  mkdir -p "$corpus"
+  local args=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
-  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${args[@]}" >"$work.log" 2>&1; then
-    tail -n 40 "$work.log"
+  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 "${args[@]}" \
+    -artifact_prefix="$corpus-" >"$corpus.log" 2>&1; then
+    echo "-- $name for ${seconds}s"
+    tail -n 40 "$corpus.log"
     echo "fuzz: $name failed"
-    exit 1
+    return 1
   fi
-  tail -n 2 "$work.log"
-done
+  echo "-- $name for ${seconds}s: $(tail -n 1 "$corpus.log")"
+}
+
+run() {
+  local seconds=$1 work
+  if [ "${VANTOR_NO_CACHE:-0}" != 1 ]; then
+    work=${VANTOR_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/vantor}/fuzz
+  else
+    work="$root/build/fuzz/corpus"
+  fi
+  shopt -s nullglob
+  local fuzzers=("$root"/build/fuzz/fuzz/fuzz_*)
+  ((${#fuzzers[@]})) || { echo "fuzz: no targets in build/fuzz; run 'fuzz.sh build' first"; return 2; }
+  export root
+  export -f run_one
+  printf '%s\n' "${fuzzers[@]}" |
+    xargs -P "$(nproc)" -I{} bash -c 'run_one "$1" "$2" "$3"' _ {} "$seconds" "$work"
+}
+
+case ${1:-} in
+  build) build ;;
+  run) run "${2:?fuzz.sh run SECONDS}" ;;
+  '' | *[!0-9]*) echo "usage: fuzz.sh build | run SECONDS | SECONDS"; exit 2 ;;
+  *) build && run "$1" ;;
+esac

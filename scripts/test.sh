@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: format check, a normal build and its
-# tests, clang-tidy on every source file, a sanitizer build, and the fuzz targets for a
-# bounded time.
+# tests, clang-tidy on every source file, a sanitizer build and its tests, and the fuzz
+# targets for a bounded time. Stages that do not depend on each other run side by side;
+# the run ends with a table of the stages and their seconds, and fails when any stage
+# failed.
+#
+# Builds go through ccache and clang-tidy skips files it found clean before (see
+# scripts/build.sh and scripts/lint.sh); VANTOR_NO_CACHE=1 runs without any cache.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/setup.sh
+source scripts/stages.sh
 jobs=$(nproc)
+export FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 # Runs the tests of a build once each, in a temporary folder of their own (TMPDIR), and
 # fails when they leave anything in it. The X servers of the display tests keep their lock
@@ -27,20 +33,30 @@ run_tests() {
   return "$status"
 }
 
-echo "== format check"
-git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
+format_check() {
+  git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
+}
+sanitizer_tests() {
+  run_tests build/asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+}
 
-echo "== normal build and tests"
-bash scripts/build.sh build/test
-run_tests build/test
+stage setup bash scripts/setup.sh
+stage_bg format format_check
+stage_bg kits bash scripts/kits.sh
+stage build bash scripts/build.sh build/test
 
-echo "== lint"
-bash scripts/lint.sh build/test
+# The normal tests run at full priority beside everything that only needs the normal
+# build or its own build; those run niced, so the tests' waits for windows and pipes are
+# not starved on a machine with few processors.
+stage_bg tests run_tests build/test
+stage_bg lint nice -n 10 bash scripts/lint.sh build/test
+stage_bg "sanitizer build" nice -n 10 bash scripts/build.sh build/asan -DVANTOR_SANITIZE=ON -DVANTOR_BENCH=OFF
+stage_bg "fuzz build" nice -n 10 bash scripts/fuzz.sh build
+stage_wait
 
-echo "== sanitizer build and tests"
-bash scripts/build.sh build/asan -DVANTOR_SANITIZE=ON -DVANTOR_BENCH=OFF
-run_tests build/asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+after "sanitizer build" stage_bg "sanitizer tests" sanitizer_tests
+after "fuzz build" stage_bg fuzz nice -n 10 bash scripts/fuzz.sh run "$FUZZ_SECONDS"
+after "fuzz build" stage_bg "fuzz lint" nice -n 10 bash scripts/lint.sh build/fuzz tests/fuzz/
+stage_wait
 
-echo "== fuzz targets"
-bash scripts/fuzz.sh "${FUZZ_SECONDS:-60}"
-bash scripts/lint.sh build/fuzz tests/fuzz/
+stage_report

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 
 namespace ReplayOptions {
@@ -45,6 +46,16 @@ bool ParseStart(std::string_view text, float& startMs, std::string& problem) {
     // Beyond what a float holds the start is past every snapshot anyway.
     const double ms = seconds * 1000.0;
     startMs = ms < 3.0e38 ? static_cast<float>(ms) : 3.0e38f;
+    return true;
+}
+
+bool PastTheEnd(std::string_view text, float startMs, std::size_t lastNumber, float lastMs,
+                std::string& problem) {
+    if (!(startMs > lastMs)) return false;
+    char length[80];
+    std::snprintf(length, sizeof length, "(last snapshot %zu at %.2f s)", lastNumber,
+                  static_cast<double>(lastMs) / 1000.0);
+    problem = "-Start " + std::string(text) + ": past the end of the match " + length;
     return true;
 }
 

@@ -6,9 +6,10 @@
 // catches up for the time spent paused or at another speed. Pure: the caller reads the
 // wall clock.
 
-#include "viewer/Vantorscope.h"
+#include "viewer/ReplayTime.h"
 
 #include <array>
+#include <cstdint>
 
 namespace TransportClock {
 
@@ -25,37 +26,46 @@ class Clock {
     Clock() = default;
 
     // Anchors the clock: from `wall` on, match time runs from `matchMs` at the speed.
-    void Anchor(Vantorscope::SysTime wall, float matchMs);
+    void Anchor(ReplayTime::SysTime wall, float matchMs);
 
     bool Playing() const { return playing_; }
     // Pausing keeps the anchor for nothing: resuming sets a new one.
     void Pause() { playing_ = false; }
     // Plays on from the snapshot of match time `shownMs`, on screen at `now`.
-    void Resume(Vantorscope::SysTime now, float shownMs);
+    void Resume(ReplayTime::SysTime now, float shownMs);
 
     float Speed() const { return speed_; }
     // A speed from MinSpeed to MaxSpeed, re-anchored at the snapshot on screen. False
     // (nothing changes) for a speed out of that range.
-    bool SetSpeed(float speed, Vantorscope::SysTime now, float shownMs);
+    bool SetSpeed(float speed, ReplayTime::SysTime now, float shownMs);
     // The next step above or below the current speed (which need not be a step); false
     // at the end of the steps.
-    bool Faster(Vantorscope::SysTime now, float shownMs);
-    bool Slower(Vantorscope::SysTime now, float shownMs);
+    bool Faster(ReplayTime::SysTime now, float shownMs);
+    bool Slower(ReplayTime::SysTime now, float shownMs);
 
     // When the snapshot of match time `timeMs` is due: the anchor's wall time plus
     // (timeMs - anchor match time) / speed; the anchor's wall time itself for a match
     // time at or before the anchor's. At speed 1 anchored at match time 0 this is exactly
-    // Vantorscope::Deadline(anchor wall, timeMs). False when the offset is not a number
+    // ReplayTime::Deadline(anchor wall, timeMs). False when the offset is not a number
     // or too large for the deadline arithmetic.
-    bool Due(float timeMs, Vantorscope::SysTime& due) const;
+    bool Due(float timeMs, ReplayTime::SysTime& due) const;
 
-    Vantorscope::SysTime AnchorWall() const { return wall_; }
+    // Whether the snapshot of match time `laterMs`, the one after that of `timeMs`, takes
+    // its place on screen: the later one falls due strictly after the earlier, less than
+    // one refresh period (`periodMicros`) after it and before `limit` (the end of the
+    // refresh that would show the earlier one), so no refresh could show the earlier one
+    // alone. Times that go backwards or repeat never take a place; neither do times
+    // without a deadline.
+    bool Supersedes(float timeMs, float laterMs, ReplayTime::SysTime limit,
+                    int64_t periodMicros) const;
+
+    ReplayTime::SysTime AnchorWall() const { return wall_; }
     float AnchorMatchMs() const { return matchMs_; }
 
   private:
     bool playing_ = true;
     float speed_ = 1.0f;
-    Vantorscope::SysTime wall_{};
+    ReplayTime::SysTime wall_{};
     float matchMs_ = 0.0f;
 };
 

@@ -17,7 +17,7 @@ int32_t activeBuffer = 0;
 Obj::Object region = nullptr;
 Obj::Object plot = nullptr;
 ScreenSpec screenSpec{};
-ScreenRect updateRect{};
+ScreenRect updateRect{5, 805, 5, 805};
 
 uint32_t SideIndex(Color color) {
     return color == Color::Red ? RedIndex : BlueIndex;

@@ -5,7 +5,7 @@
 // and dropped files of the game window (ViewerKeys); without a key pressed the replay is
 // paced exactly as it always was.
 
-#include <cstdint>
+#include "viewer/ReplayTime.h"
 
 namespace Vantorscope {
 
@@ -22,16 +22,9 @@ void Term();
 // are any), the result, the final pause. Returns the exit status of a normal end.
 int Run();
 
-// An absolute deadline: the start time plus a snapshot time in milliseconds. False when
-// the time is not a number, negative, or too large for the arithmetic (2^32 microseconds
-// or more).
-struct SysTime {
-    uint32_t seconds;
-    uint32_t micros;
-};
-bool Deadline(SysTime start, float timeMs, SysTime& deadline);
-
-// End minus start, borrowing a second when the microseconds go below zero.
-SysTime Elapsed(SysTime start, SysTime end);
+// The deadline of a snapshot and the elapsed time of the result (ReplayTime).
+using ReplayTime::Deadline;
+using ReplayTime::Elapsed;
+using ReplayTime::SysTime;
 
 } // namespace Vantorscope

@@ -2,9 +2,9 @@
 // whole match with the table's properties seen in the moves, its argument checks, and an
 // engine that goes silent, dies, or sends odd colour tokens.
 
-#include "tests/paths/BuildPaths.h"
 #include "tests/dicebot/Engine.h"
 #include "tests/dicebot/MoveChecks.h"
+#include "tests/paths/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // console output, long lines, turn numbers outside its table, its argument checks, and the
 // ways a match can end.
 
-#include "tests/paths/BuildPaths.h"
 #include "tests/dicebot/Engine.h"
 #include "tests/dicebot/MoveChecks.h"
 #include "tests/dicebot/StateMessage.h"
+#include "tests/paths/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // pipes, writes state messages on one and reads the moves from the other. Every wait is
 // bounded, so a player that misbehaves fails the test instead of hanging it.
 
-#include "tests/paths/BuildPaths.h"
 #include "platform/PipeService.h"
 #include "platform/Subprocess.h"
 #include "tests/dicebot/PipeFixture.h"
+#include "tests/paths/BuildPaths.h"
 
 #include <gtest/gtest.h>
 

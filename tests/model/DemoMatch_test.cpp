@@ -1,5 +1,5 @@
-#include "tests/paths/BuildPaths.h"
 #include "TraceTestSupport.h"
+#include "tests/paths/BuildPaths.h"
 #include "tools/recorder/DemoMatch.h"
 
 using namespace VantorSpecs;

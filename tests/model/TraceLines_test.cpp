@@ -1,9 +1,9 @@
 // Lines that cross the reader's block edges: every part of a line read before a refill
 // must still be there after it, whatever the line's length and wherever the edge falls.
 
-#include "tests/paths/BuildPaths.h"
 #include "TraceTestSupport.h"
 #include "model/TraceLines.h"
+#include "tests/paths/BuildPaths.h"
 
 #include <cstdio>
 

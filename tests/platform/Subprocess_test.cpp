@@ -11,11 +11,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -91,20 +93,49 @@ TEST(Subprocess, InputAndOutputFlowTogetherBeyondThePipesBuffers) {
     EXPECT_EQ(run.err, "done\n");
 }
 
+// The same changes reach a program and a function run in a copy of this program; the copy
+// gets the environment built before the fork, and this program's stays as it was.
 TEST(Subprocess, TheEnvironmentChangesInOrder) {
     setenv("VANTOR_SUBPROCESS_KEPT", "mine", 1);
     setenv("VANTOR_SUBPROCESS_GONE", "there", 1);
-    SpawnOptions options = Shell("echo \"$VANTOR_SUBPROCESS_KEPT|${VANTOR_SUBPROCESS_GONE-unset}|"
-                                 "$VANTOR_SUBPROCESS_NEW|$VANTOR_SUBPROCESS_TWICE\"");
-    options.SetIfMissing("VANTOR_SUBPROCESS_KEPT", "theirs")
-        .Unset("VANTOR_SUBPROCESS_GONE")
-        .SetIfMissing("VANTOR_SUBPROCESS_NEW", "new")
-        .Set("VANTOR_SUBPROCESS_TWICE", "1")
-        .Set("VANTOR_SUBPROCESS_TWICE", "2");
-    EXPECT_EQ(platform::Run(options, 30s).out, "mine|unset|new|2\n");
-    // This program's own environment stays as it was.
-    EXPECT_STREQ(std::getenv("VANTOR_SUBPROCESS_GONE"), "there");
-    EXPECT_EQ(std::getenv("VANTOR_SUBPROCESS_NEW"), nullptr);
+    const auto value = [](const char* name, const char* otherwise) {
+        const char* v = std::getenv(name);
+        return std::string(v != nullptr ? v : otherwise);
+    };
+    for (const bool function : {false, true}) {
+        SpawnOptions options =
+            Shell("echo \"$VANTOR_SUBPROCESS_KEPT|${VANTOR_SUBPROCESS_GONE-unset}|"
+                  "$VANTOR_SUBPROCESS_NEW|$VANTOR_SUBPROCESS_TWICE\"");
+        options.SetIfMissing("VANTOR_SUBPROCESS_KEPT", "theirs")
+            .Unset("VANTOR_SUBPROCESS_GONE")
+            .SetIfMissing("VANTOR_SUBPROCESS_NEW", "new")
+            .Set("VANTOR_SUBPROCESS_TWICE", "1")
+            .Set("VANTOR_SUBPROCESS_TWICE", "2");
+        std::string out;
+        if (function) {
+            Subprocess child;
+            ASSERT_TRUE(child
+                            .Start(
+                                [&value] {
+                                    const std::string line =
+                                        value("VANTOR_SUBPROCESS_KEPT", "") + "|" +
+                                        value("VANTOR_SUBPROCESS_GONE", "unset") + "|" +
+                                        value("VANTOR_SUBPROCESS_NEW", "") + "|" +
+                                        value("VANTOR_SUBPROCESS_TWICE", "") + "\n";
+                                    std::fputs(line.c_str(), stdout);
+                                    return 0;
+                                },
+                                options)
+                            .ok());
+            out = child.Collect(30s).out;
+        } else {
+            out = platform::Run(options, 30s).out;
+        }
+        EXPECT_EQ(out, "mine|unset|new|2\n") << (function ? "function" : "program");
+        // This program's own environment stays as it was.
+        EXPECT_STREQ(std::getenv("VANTOR_SUBPROCESS_GONE"), "there");
+        EXPECT_EQ(std::getenv("VANTOR_SUBPROCESS_NEW"), nullptr);
+    }
     unsetenv("VANTOR_SUBPROCESS_KEPT");
     unsetenv("VANTOR_SUBPROCESS_GONE");
 }
@@ -181,6 +212,27 @@ TEST(Subprocess, AFunctionRunsInACopyOfTheProgram) {
     EXPECT_EQ(run.out, "seen");
     EXPECT_EQ(inThisProgram, 1);
     EXPECT_EQ(std::getenv("VANTOR_SUBPROCESS_BODY"), nullptr);
+}
+
+TEST(Subprocess, TheEndSaysWhatTheChildUsed) {
+    constexpr size_t Touched = 64u << 20;
+    Subprocess child;
+    ASSERT_TRUE(child
+                    .Start(
+                        [] {
+                            std::vector<char> memory(Touched, 1);
+                            // Processor time of its own, at least a tenth of a second.
+                            volatile unsigned sum = 0;
+                            while (std::clock() < CLOCKS_PER_SEC / 10)
+                                sum = sum + memory[sum % Touched];
+                            return 0;
+                        },
+                        Shell(""))
+                    .ok());
+    const ExitStatus ended = child.Wait();
+    EXPECT_EQ(ended.Number(), 0);
+    EXPECT_GE(ended.peakRssKiB, static_cast<long>(Touched / 1024));
+    EXPECT_GE(ended.cpuSeconds, 0.1);
 }
 
 TEST(Subprocess, WaitsAreBoundedAndSignalsEndTheChild) {

@@ -100,6 +100,28 @@ TEST(TaskSignals, BreakFromSigintWakesAWait) {
     ClearSignals(BreakSignal);
 }
 
+// SIGTERM and SIGHUP, once installed, set the break as SIGINT does, and the program can
+// tell which one it was for its exit status.
+TEST(TaskSignals, StopSignalsSetTheBreakAndNameThemselves) {
+    InstallBreakHandler();
+    InstallStopHandlers();
+    struct Case {
+        int signal;
+        int status;
+        const char* name;
+    };
+    for (const Case c : {Case{SIGTERM, 143, "SIGTERM"}, Case{SIGHUP, 129, "SIGHUP"},
+                         Case{SIGINT, 130, "SIGINT"}}) {
+        ClearSignals(~SignalSet{0});
+        std::raise(c.signal);
+        EXPECT_EQ(PeekSignals() & BreakSignal, BreakSignal) << c.name;
+        EXPECT_EQ(BreakSignalNumber(), c.signal);
+        EXPECT_EQ(BreakExitStatus(), c.status);
+        EXPECT_STREQ(BreakSignalName(), c.name);
+    }
+    ClearSignals(BreakSignal);
+}
+
 TEST(TaskSignals, SourceHandlersRunOnTheOwningThreadOnly) {
     ClearSignals(~SignalSet{0});
     Event event;

@@ -1,7 +1,7 @@
-#include "tests/paths/BuildPaths.h"
 #include "ArgsFixture.h"
 #include "support/ArgsSupport.h"
 #include "support/DynStr0.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
@@ -57,8 +57,8 @@ class DesktopInstall : public testing::Test {
         ASSERT_FALSE(folder_.Path().empty());
         prefix = folder_.Path();
         const platform::RunOutput run =
-            testrun::RunProgram({buildpaths::CMake(), "--install", buildpaths::BuildDir(), "--prefix",
-                                 prefix.string(), "--component", "desktop"});
+            testrun::RunProgram({buildpaths::CMake(), "--install", buildpaths::BuildDir(),
+                                 "--prefix", prefix.string(), "--component", "desktop"});
         ASSERT_EQ(run.Status(), 0) << run.out << run.err;
     }
 
@@ -89,6 +89,25 @@ TEST_F(DesktopInstall, TheViewerOpensTraceFilesFromTheDesktop) {
     const fs::path globs = prefix / "share/mime/globs2";
     if (fs::exists(globs)) {
         EXPECT_NE(ReadFile(globs).find(type + ":*.trace"), std::string::npos);
+    }
+}
+
+// Every program the README names is installed, runnable, into the prefix's bin folder.
+TEST(ProgramsInstall, EveryProgramLandsInBin) {
+    const TempDir folder{"vantor-install-programs"};
+    ASSERT_FALSE(folder.Path().empty());
+    const fs::path prefix = folder.Path();
+    const platform::RunOutput run =
+        testrun::RunProgram({buildpaths::CMake(), "--install", buildpaths::BuildDir(), "--prefix",
+                             prefix.string(), "--component", "programs"});
+    ASSERT_EQ(run.Status(), 0) << run.out << run.err;
+    for (const char* program : {"vantorscope", "idlebot", "dicebot", "botcheck", "tracechart",
+                                "vantorrecord", "vantorexport"}) {
+        const fs::path path = prefix / "bin" / program;
+        std::error_code code;
+        const fs::perms perms = fs::status(path, code).permissions();
+        EXPECT_TRUE(fs::is_regular_file(path, code)) << path << " is not installed";
+        EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none) << path << " is not executable";
     }
 }
 

@@ -2,8 +2,8 @@
 // docs/, a record of a run and its replay (the same player gives the same answers; a
 // player under --wrap runs under the wrapper), and a failing run's record.
 
-#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/tools/BotcheckRun.h"
 
 #include <cctype>
@@ -427,11 +427,77 @@ TEST(BotcheckRecord, AFailingRunIsRecordedUpToItsFailingTurn) {
     EXPECT_TRUE(Has(index, "result FAIL\n")) << index;
     EXPECT_TRUE(std::filesystem::exists(record + "/000001.turn"));
 
-    // A folder that holds a record is not written over.
+    // A folder that holds a record is not written over, and no player starts.
     const Verdict again = Botcheck(scratch, {"--record", record}, {Bin("idlebot")});
-    EXPECT_EQ(again.status, 1);
-    EXPECT_TRUE(Has(again.report, "already holds a record")) << again.report;
+    EXPECT_EQ(again.status, 2);
+    EXPECT_TRUE(Has(again.errors, "already holds a record")) << again.errors;
+    EXPECT_EQ(again.report, "");
     EXPECT_EQ(Slurp(record + "/index"), index);
+}
+
+// A replay's verdict follows from the lines it lists: a player that ends where the record
+// went on differs there and the cause is named; one that ends where its record ended is the
+// same; a -1 message taken otherwise than on record is a named cause.
+TEST(BotcheckReplay, TheVerdictFollowsFromWhatIsListed) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string pid = scratch.dir() + "/pid";
+    const auto hostile = [&](const char* mode) {
+        return std::vector<std::string>{buildpaths::HostilePlayer(), mode, pid};
+    };
+    const std::string five = scratch.dir() + "/five", three = scratch.dir() + "/three";
+    ASSERT_EQ(Botcheck(scratch, {"--turns", "5", "--limit-ms", "5000", "--record", five},
+                       hostile("split"))
+                  .status,
+              0);
+    ASSERT_EQ(Botcheck(scratch, {"--turns", "5", "--limit-ms", "5000", "--record", three},
+                       hostile("end-at-3"))
+                  .status,
+              1);
+    struct Case {
+        std::string record;
+        const char* mode;
+        int status;
+        std::vector<std::string> lines; // each must be in the report
+    };
+    const Case cases[] = {
+        {five,
+         "end-at-3",
+         1,
+         {"turn 2: same (", "turn 3: DIFFERS: recorded \"0.00 0.00 0.00 0.00 0.00\\n\", now \"\"",
+          "replay: 3 turns judged, 1 differ; player: exit status 0\n",
+          "cause: the player ended at turn 3 where the record went on to turn 4\n",
+          "result: DIFFERENT\n"}},
+        {three,
+         "end-at-3",
+         0,
+         {"turn 3: same (no answer, as on record)\n",
+          "replay: 3 turns judged, 0 differ; player: exit status 0\n", "result: SAME\n"}},
+        {three,
+         "split",
+         1,
+         {"turn 3: DIFFERS: recorded \"\", now \"0.00 0.00 0.00 0.00 0.00\\n\"",
+          "replay: 3 turns judged, 1 differ", "result: DIFFERENT\n"}},
+        {five,
+         "bad-end",
+         1,
+         {"replay: 5 turns judged, 0 differ; player: exit status 5\n",
+          "cause: the -1 message: on record \"ended\", now \"bad exit status\"\n",
+          "result: DIFFERENT\n"}},
+    };
+    for (const Case& c : cases) {
+        const Verdict run = Botcheck(scratch, {"--replay", c.record}, hostile(c.mode));
+        EXPECT_EQ(run.status, c.status) << c.mode << "\n" << run.report << run.errors;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Has(run.report, line)) << c.mode << ": no \"" << line << "\" in\n"
+                                               << run.report;
+    }
+    // A turn beyond the record is refused before the player starts.
+    const Verdict beyond = Botcheck(scratch, {"--replay", five, "--from", "37"}, hostile("split"));
+    EXPECT_EQ(beyond.status, 2) << beyond.report;
+    EXPECT_EQ(beyond.errors, "botcheck: --from 37: turn 37 is beyond the record in " + five +
+                                 ", whose last turn is 5\n");
+    EXPECT_EQ(beyond.report, "");
 }
 
 TEST(BotcheckReplay, WrapStartsThePlayerUnderTheGivenCommand) {
@@ -548,6 +614,37 @@ INSTANTIATE_TEST_SUITE_P(
         Hostile{"requester", 0, "", 0, ""},
         Hostile{"hang-end", 1, "hung", 4, "after the -1 message; killed"}));
 
+// The player's standard output is collected and shown apart, marked, after its moves and
+// before the report, also when botcheck's own output goes to a file.
+TEST(BotcheckHostileOutput, ThePlayersStandardOutputIsShownApart) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string out = scratch.dir() + "/report.txt";
+    platform::SpawnOptions options;
+    options.out = platform::Stream::File(out);
+    const platform::RunOutput run =
+        testrun::RunProgram({Bin("botcheck"), "--turns", "3", "--limit-ms", "5000", "--dump-moves",
+                             "--", buildpaths::HostilePlayer(), "chatty", scratch.dir() + "/pid"},
+                            options);
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.ended->code, 0) << Slurp(out) << run.err;
+    const std::vector<std::string> expected = {
+        "move 1: 0.00 0.00 0.00 0.00 0.00",
+        "move 2: 0.00 0.00 0.00 0.00 0.00",
+        "move 3: 0.00 0.00 0.00 0.00 0.00",
+        "player's standard output:",
+        "  | chatty thinks about turn 1",
+        "  | chatty thinks about turn 2",
+        "  | chatty thinks about turn 3",
+        "  | chatty thinks about turn -1",
+        "turns: 3",
+    };
+    const std::vector<std::string> lines = Lines(Slurp(out));
+    ASSERT_GE(lines.size(), expected.size()) << Slurp(out);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9), expected) << Slurp(out);
+    EXPECT_EQ(lines.back(), "result: PASS");
+}
+
 // The last error lines come from the end of a flood, with every failure.
 TEST(BotcheckHostileErrors, LastErrorLinesAreTheEndOfAFlood) {
     Scratch scratch;
@@ -587,8 +684,9 @@ TEST(BotcheckHostileErrors, AFloodIsNotKeptOnDisk) {
     ASSERT_TRUE(std::filesystem::create_directory(tmp));
     // botcheck runs beside the test, its folders in `tmp`.
     platform::SpawnOptions options;
-    options.argv = {Bin("botcheck"),       "--turns",    "3",    "--limit-ms", "20000", "--",
-                    buildpaths::HostilePlayer(), "flood-hold", pidFile};
+    options.argv = {
+        Bin("botcheck"), "--turns", "3", "--limit-ms", "20000", "--", buildpaths::HostilePlayer(),
+        "flood-hold",    pidFile};
     options.Set("TMPDIR", tmp);
     options.in = platform::Stream::Null();
     options.out = platform::Stream::File(scratch.dir() + "/out");

@@ -5,6 +5,7 @@
 #include "tools/botcheck/AnswerTimes.h"
 #include "tools/botcheck/Engine.h"
 #include "tools/botcheck/JsonVerdict.h"
+#include "tools/botcheck/RepeatedViolations.h"
 #include "tools/botcheck/TurnTimeLog.h"
 
 #include "tests/support/TempDir.h"
@@ -24,14 +25,62 @@ using namespace Botcheck;
 
 namespace {
 
-// The percentile of the sorted times as the report has always computed it.
+// The percentile of the sorted times by the nearest rank.
 double ExactPercentile(std::vector<double> times, double fraction) {
     std::sort(times.begin(), times.end());
-    const double rank = fraction * static_cast<double>(times.size() - 1);
-    const size_t low = static_cast<size_t>(std::floor(rank));
-    const size_t high = std::min(times.size() - 1, low + 1);
-    const double weight = rank - static_cast<double>(low);
-    return times[low] * (1.0 - weight) + times[high] * weight;
+    const double rank = std::ceil(fraction * static_cast<double>(times.size()));
+    return times[static_cast<size_t>(std::clamp(rank, 1.0, static_cast<double>(times.size()))) - 1];
+}
+
+// Every percentile is a time some turn had: one slow turn among twenty is the 99th
+// percentile itself, not a value between it and the next.
+TEST(BotcheckAnswerTimes, PercentilesAreTimesOfTurns) {
+    struct Case {
+        std::vector<double> times;
+        double fraction, expected;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50}, 0.99, 50},
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 50}, 0.5, 1},
+        {{2, 4}, 0.5, 2},
+        {{2, 4, 8}, 0.5, 4},
+        {{3}, 0.0, 3},
+        {{3, 7}, 1.0, 7},
+    };
+    for (const Case& c : cases) {
+        AnswerTimes times;
+        for (size_t i = 0; i < c.times.size(); ++i) times.Add(static_cast<int>(i + 1), c.times[i]);
+        EXPECT_DOUBLE_EQ(times.Percentile(c.fraction), c.expected)
+            << c.times.size() << " times, fraction " << c.fraction;
+    }
+}
+
+// A violation that comes back turn after turn is one line with its turns and a count.
+TEST(BotcheckViolations, ARepeatedOneIsListedOnceWithItsTurns) {
+    struct Case {
+        std::vector<int> turns;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{1}, "turn 1: bad"},
+        {{1, 2}, "turn 1: bad (again on turn 2; 2 turns in all)"},
+        {{1, 2, 3, 4, 5}, "turn 1: bad (again on turns 2-5; 5 turns in all)"},
+        {{1, 3, 4, 6, 7, 8}, "turn 1: bad (again on turns 3, 4, 6-8; 6 turns in all)"},
+        {{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21},
+         "turn 1: bad (again on turns 3, 5, 7, 9, 11, 13, 15, 17, ...; 11 turns in all)"},
+    };
+    for (const Case& c : cases) {
+        RepeatedViolations repeated;
+        std::vector<std::string> lines = {"start: other"};
+        for (const int turn : c.turns) {
+            repeated.Add(lines, "bad", turn, "turn " + std::to_string(turn) + ": bad");
+            repeated.Add(lines, "worse", turn, "turn " + std::to_string(turn) + ": worse");
+        }
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[0], "start: other");
+        EXPECT_EQ(lines[1], c.line);
+        EXPECT_EQ(lines[2].rfind("turn 1: worse", 0), 0u) << lines[2];
+    }
 }
 
 // Times spread over six orders of magnitude and ones bunched closely, as players give them.

@@ -6,6 +6,8 @@
 #include "tests/paths/BuildPaths.h"
 #include "tests/tools/BotcheckRun.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -49,8 +51,7 @@ TEST_P(BotcheckVerdict, JudgesWhatThePlayerHadToDo) {
     ASSERT_FALSE(scratch_->dir().empty()) << "cannot make a scratch folder";
     std::vector<std::string> options = {"--turns", "4", "--limit-ms", "5000"};
     options.insert(options.end(), c.options.begin(), c.options.end());
-    const Verdict run =
-        Botcheck(*scratch_, options, {buildpaths::BinDir() + "/" + c.player});
+    const Verdict run = Botcheck(*scratch_, options, {buildpaths::BinDir() + "/" + c.player});
     EXPECT_EQ(run.status, c.status) << run.report << run.errors;
     for (const std::string& part : c.present)
         EXPECT_TRUE(Has(run.report, part)) << "missing \"" << part << "\" in\n" << run.report;
@@ -201,6 +202,69 @@ TEST(BotcheckNames, LongerThanTheContractAreRefusedBeforeThePlayerStarts) {
             << run.errors;
         EXPECT_FALSE(std::filesystem::exists(mark)) << option << ": the player was started";
         std::filesystem::remove(mark);
+    }
+}
+
+// Every file or folder an option names is checked before the player starts: one line that
+// names the problem, exit status 2, no player and no report.
+TEST(BotcheckSetUp, FaultsOfTheOptionsPathsAreToldBeforeThePlayerStarts) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string& d = scratch.dir();
+    const std::string mark = d + "/started";
+    std::filesystem::create_directories(d + "/old");
+    std::ofstream(d + "/old/index") << "000001.turn message 1 turn 1 ms 0.100 answered\n";
+    std::ofstream(d + "/empty.trace") << "";
+    std::ofstream(d + "/afile") << "x";
+    struct Case {
+        std::vector<std::string> options;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--trace", d + "/no.trace"}, "--trace: " + d + "/no.trace: no such file"},
+        {{"--trace", d}, "--trace: " + d + " is a folder, not a file"},
+        {{"--trace", d + "/empty.trace"},
+         "--trace: " + d + "/empty.trace holds no snapshot that can be read"},
+        {{"--record", d + "/old"},
+         "--record: " + d + "/old already holds a record; choose an empty folder"},
+        {{"--record", d + "/afile/rec"},
+         "--record: cannot make the folder " + d + "/afile/rec: " + d + "/afile is not a folder"},
+        {{"--record", d + "/afile"}, "--record: " + d + "/afile is a file, not a folder"},
+        {{"--json", d}, "--json: " + d + " is a folder, not a file"},
+        {{"--json", d + "/none/v.json"},
+         "--json: cannot write " + d + "/none/v.json: the folder " + d + "/none does not exist"},
+        {{"--replay", d + "/none"}, "--replay: " + d + "/none: no such folder"},
+        {{"--replay", d + "/afile"}, "--replay: " + d + "/afile is not a folder"},
+        {{"--replay", d}, "--replay: cannot read " + d + "/index (not a botcheck record?)"},
+    };
+    for (const Case& c : cases) {
+        const Verdict run = Botcheck(scratch, c.options, {"/bin/sh", "-c", "touch '" + mark + "'"});
+        EXPECT_EQ(run.status, 2) << c.error << "\n" << run.report << run.errors;
+        EXPECT_EQ(run.errors, "botcheck: " + c.error + "\n");
+        EXPECT_EQ(run.report, "") << c.error;
+        EXPECT_FALSE(std::filesystem::exists(mark)) << c.error << ": the player was started";
+        std::filesystem::remove(mark);
+    }
+    // A verdict file begun before a later check failed is not left behind.
+    const Verdict run = Botcheck(scratch, {"--json", d + "/v.json", "--record", d + "/old"},
+                                 {"/bin/sh", "-c", "touch '" + mark + "'"});
+    EXPECT_EQ(run.status, 2) << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(d + "/v.json"));
+}
+
+// A wrong command line gets its one fault and a pointer to the help, not the whole help.
+TEST(BotcheckSetUp, ABadCommandLineNamesItsFaultAndPointsToTheHelp) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--bogus"}, "unknown option --bogus"},
+        {{"--turns", "x"}, "--turns needs a number of at least 0"},
+        {{"--from", "3"}, "--from and --wrap belong to --replay"},
+    };
+    for (const auto& [options, error] : cases) {
+        const Verdict run = Botcheck(scratch, options, {"/bin/true"});
+        EXPECT_EQ(run.status, 2) << error;
+        EXPECT_EQ(run.errors, "botcheck: " + error + "\nbotcheck --help lists the options\n");
     }
 }
 

@@ -2,6 +2,7 @@
 #include "tools/botcheck/Cli.h"
 #include "tools/botcheck/Engine.h"
 #include "tools/botcheck/Messages.h"
+#include "tools/botcheck/Record.h"
 #include "tools/botcheck/TwoDecimals.h"
 
 #include "platform/PipeService.h"
@@ -10,10 +11,12 @@
 #include "tests/support/TempDir.h"
 #include "tools/botcheck/TraceSource.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
@@ -581,7 +584,10 @@ TEST(BotcheckReport, BudgetNamesTheSlowestTurnsAndWarnsAboveTheShare) {
     r.startMs = 12.5;
     r.endMs = 3.25;
     const std::string text = r.BudgetText();
-    EXPECT_NE(text.find("budget: 8 turns answered; median 49.750 ms"), std::string::npos) << text;
+    // The median by the nearest rank is the fourth of the eight, a time a turn had.
+    EXPECT_NE(text.find("budget: 8 turns answered; median 49.500 ms, p99 80.000 ms"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("slowest: turn 5 80.000 ms; turn 2 60.000 ms; turn 7 51.000 ms; turn 4 "
                         "50.000 ms; turn 6 49.500 ms\n"),
               std::string::npos)
@@ -649,6 +655,77 @@ TEST(BotcheckEngine, PlayerRunsUnattendedUnlessTheDisplayIsWanted) {
         EXPECT_EQ(engine.report().playerExitStatus, display ? 10 : 1) << engine.report().Text();
     }
     unsetenv("DISPLAY");
+}
+
+// A record's turn file is read byte for byte or refused whole; an index that names a file
+// other than a turn file of the folder is refused.
+TEST(BotcheckRecordReader, TurnFilesAndTheNamesAnIndexMayGive) {
+    const std::string head = "botcheck turn\nmessage 3 turn 3 ms 0.412 status answered\n";
+    struct Case {
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        {head + "state 4\n1\n\n\n\nreceived 3\nab\n\n", true},
+        {head + "state 0\n\nreceived 0\n\n", true},
+        {head + "state 5\n1\n\n\n\nreceived 3\nab\n\n", false}, // a count beyond its bytes
+        {head + "state 4\n1\n\n\n\nreceived 3\nab\n", false},   // cut before the last line feed
+        {head + "state 4\n1\n\n\n\nreceived 3\nab\n\nmore", false},
+        {head + "state -4\n1\n\n\n\nreceived 3\nab\n\n", false},
+        {head + "state 99999999999999999999\n", false},
+        {"botcheck turn\nmessage x turn 3 ms 0.4 status answered\nstate 0\n\nreceived 0\n\n",
+         false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        RecordedTurn turn;
+        EXPECT_EQ(ParseTurnFile(c.text, turn), c.read) << c.text;
+        if (c.read && c.text.find("state 4") != std::string::npos) {
+            EXPECT_EQ(turn.state, "1\n\n\n");
+            EXPECT_EQ(turn.received, "ab\n");
+            EXPECT_EQ(turn.message, 3);
+            EXPECT_EQ(turn.status, "answered");
+        }
+    }
+
+    TempDir dir("botcheck-record");
+    ASSERT_FALSE(dir.Path().empty());
+    std::filesystem::create_directories(dir.File("record"));
+    std::ofstream(dir.File("000001.turn")) << head << "state 0\n\nreceived 0\n\n";
+    std::ofstream(dir.File("record/000001.turn")) << head << "state 0\n\nreceived 0\n\n";
+    for (const char* name : {"../000001.turn", "/etc/passwd", "x.turn", ".turn"}) {
+        std::ofstream(dir.File("record/index")) << name << " message 1 turn 1 ms 0.1 answered\n";
+        std::vector<RecordedTurn> turns;
+        std::string error;
+        EXPECT_FALSE(ReadRecord(dir.File("record"), turns, error)) << name;
+        EXPECT_NE(error.find(std::string("cannot read the turn file \"") + name + "\""),
+                  std::string::npos)
+            << error;
+    }
+}
+
+// The usage text and the parser come from one table: every option the help lists is one
+// the parser knows, listed once.
+TEST(BotcheckCli, EveryOptionInTheHelpIsOneTheParserKnows) {
+    std::istringstream help(UsageText());
+    std::vector<std::string> names;
+    for (std::string line; std::getline(help, line);) {
+        if (line.rfind("  --", 0) == 0) names.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    ASSERT_GE(names.size(), 25u) << UsageText();
+    for (const std::string& name : names) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), name), 1) << name;
+        Options options;
+        std::vector<std::string> command;
+        std::string error;
+        (void)ParseOptions({name, "1:x", "player"}, options, command, error);
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << name << ": " << error;
+    }
+    Options options;
+    std::vector<std::string> command;
+    std::string error;
+    EXPECT_FALSE(ParseOptions({"--help-me", "player"}, options, command, error));
+    EXPECT_EQ(error, "unknown option --help-me");
 }
 
 } // namespace

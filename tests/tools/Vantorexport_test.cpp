@@ -2,19 +2,21 @@
 // the viewer's own frames (drawn here the way the viewer draws them), for every kind of
 // output and every refusal.
 
-#include "tests/paths/BuildPaths.h"
 #include "graphics/Screen.h"
 #include "model/TraceFileIO.h"
 #include "platform/ProgramPipe.h"
 #include "platform/Subprocess.h"
 #include "support/DynStr.h"
 #include "tests/graphics/GraphicsFixture.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 #include "tools/vantorexport/ExportOptions.h"
 #include "tools/vantorexport/Picture.h"
 #include "tools/vantorexport/Schedule.h"
 #include "tools/vantorexport/Vantorexport.h"
+#include "viewer/EventMarks.h"
+#include "viewer/FrameComposer.h"
 #include "viewer/StatusOverlay.h"
 #include "viewer/VantorGraphics.h"
 #include "viewer/ViewerModules.h"
@@ -35,6 +37,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -167,6 +170,7 @@ TEST(VantorexportOptions, RefusesWhatItCannotUse) {
         {{"t", "o.png", "-Scale", "5"}, "-Scale wants a factor from 0.25 to 4"},
         {{"t", "o.png", "-Scale", "0.2"}, "-Scale wants a factor from 0.25 to 4"},
         {{"t", "o.png", "-Frame", "-1"}, "-Frame wants a snapshot number"},
+        {{"t", "o.png", "-Frame", "0"}, "-Frame wants a snapshot number (1 or more)"},
         {{"t", "o.png", "-At", "x"}, "-At wants seconds"},
         {{"t", "o.png", "-At", "1", "-Frame", "2"}, "give -At or -Frame, not both"},
         {{"t", "o.gif", "-At", "1"}, "-At and -Frame choose a single PNG frame"},
@@ -180,9 +184,14 @@ TEST(VantorexportOptions, RefusesWhatItCannotUse) {
         {{"t", "o%s.png"}, "may hold only %d or %0Nd"},
         {{"t", "o%d%d.png"}, "more than one number field"},
         {{"t", "o%d.gif"}, "for PNG sequences only"},
-        {{"t", "o.png", "-Bogus"}, "unknown option -Bogus"},
-        {{"t", "o.png", "-At"}, "-At needs a value"},
-        {{"t", "o.png", "extra"}, "one trace and one output only"},
+        {{"t", "o.png", "-Bogus"}, "unknown option \"-Bogus\""},
+        {{"-Bogus", "t", "o.png"}, "unknown option \"-Bogus\""},
+        {{"t", "o.png", "-At"}, "-At wants a value after it"},
+        {{"t", "o.png", "extra"}, "unexpected argument \"extra\""},
+        {{"t", "o.png", "-At", "1", "-at=2"}, "-at is given twice"},
+        {{"t", "o.png", "-Overlay=1"}, "-Overlay takes no value"},
+        {{"t", "o.png", "-At=x"}, "-At wants seconds"},
+        {{"t", "o.gif", "-Speed="}, "-Speed wants a factor"},
         {{"t", "o.png", "-Event", "3"}, ""},
         {{"t", "o.gif", "-Event", "2", "-Around", "0.5"}, ""},
         {{"t", "o%d.png", "-Event", "2", "-Around", "0"}, ""},
@@ -201,7 +210,59 @@ TEST(VantorexportOptions, RefusesWhatItCannotUse) {
         if (c.error.empty())
             EXPECT_EQ(error, "") << c.args[1];
         else
-            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.error << " / " << error;
+    }
+}
+
+// A value follows its keyword after a blank or "=", keywords in any case, and a file name
+// with blanks or quotes arrives as given.
+TEST(VantorexportOptions, ValuesAfterABlankOrAnEqualsSignAreTheSame) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string trace, out;
+        std::optional<double> at;
+        std::optional<long> frame;
+        double scale;
+        bool overlay;
+    };
+    const Case cases[] = {
+        {{"t", "o.png", "-At=1"}, "t", "o.png", 1.0, {}, 1.0, false},
+        {{"t", "o.png", "-AT", "1"}, "t", "o.png", 1.0, {}, 1.0, false},
+        {{"-at=2.5", "t", "o.png", "-scale=0.5", "-OVERLAY"}, "t", "o.png", 2.5, {}, 0.5, true},
+        {{"t", "o.png", "-Frame=7"}, "t", "o.png", {}, 7, 1.0, false},
+        {{"-Out=o.png", "-Trace", "my \"match\".trace"},
+         "my \"match\".trace",
+         "o.png",
+         {},
+         {},
+         1.0,
+         false},
+        {{"a b.trace", "c*d=e.png"}, "a b.trace", "c*d=e.png", {}, {}, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        ExportOptions::Options options;
+        ASSERT_EQ(ParseError(c.args, options), "") << c.args[0];
+        EXPECT_EQ(options.trace, c.trace);
+        EXPECT_EQ(options.out, c.out);
+        EXPECT_EQ(options.at, c.at) << c.args[0];
+        EXPECT_EQ(options.frame, c.frame);
+        EXPECT_EQ(options.scale, c.scale);
+        EXPECT_EQ(options.overlay, c.overlay);
+    }
+}
+
+// The usage text lists every option of the table, so nothing parsed goes unexplained.
+TEST(VantorexportOptions, UsageNamesEveryOptionOfTheTable) {
+    const std::string usage = ExportOptions::Usage();
+    EXPECT_EQ(usage.rfind("Usage: vantorexport TRACE OUT", 0), 0u) << usage;
+    for (const ExportOptions::OptionSpec& o : ExportOptions::Table()) {
+        if (*o.qualifiers == '\0') continue;
+        const std::string shown =
+            std::string(o.keyword) + (*o.value ? std::string(" ") + o.value : "");
+        EXPECT_NE(usage.find("\n  " + shown + " "), std::string::npos) << shown;
+        EXPECT_NE(usage.find(o.help), std::string::npos) << o.keyword;
+        EXPECT_NE(ExportOptions::Template().find(std::string(o.keyword) + o.qualifiers),
+                  std::string::npos);
     }
 }
 
@@ -368,26 +429,28 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
         VantorGraphics::InitGameScreen();
         const SimpleGraphics::ScreenPriv* priv = SimpleGraphics::ScreenPrivate(
             Obj::oo(VantorGraphics::GameScreen(), SimpleGraphics::ScreenClass()));
+        MatchEvents::Finder events;
+        for (const VantorSpecs::Snapshot& snapshot : snapshots) events.Add(snapshot);
         std::vector<Image> frames;
         for (const VantorSpecs::Snapshot& snapshot : snapshots) {
             if (!frames.empty()) VantorGraphics::SwapDrawingBuffers();
-            VantorGraphics::DrawSnapshot(snapshot);
+            FrameComposer::Overlay overlay;
             if (statusSpeed) {
-                StatusOverlay::Status status;
-                status.timeMs = snapshot.time;
-                status.number = frames.size() + 1;
-                status.count = snapshots.size();
-                status.lastTimeMs = snapshots.back().time;
-                status.speed = *statusSpeed;
-                for (const VantorSpecs::Puck& puck : snapshot.pucks) {
-                    status.red += puck.color == VantorSpecs::Color::Red;
-                    status.blue += puck.color == VantorSpecs::Color::Blue;
-                }
-                StatusOverlay::DrawStatus(VantorGraphics::DrawingPort(), status);
-                StatusOverlay::DrawTimeline(VantorGraphics::DrawingPort(),
-                                            static_cast<double>(frames.size()) /
-                                                static_cast<double>(snapshots.size() - 1));
+                const std::size_t n = frames.size();
+                overlay.status = true;
+                overlay.box.timeMs = snapshot.time;
+                overlay.box.number = n + 1;
+                overlay.box.count = snapshots.size();
+                overlay.box.lastTimeMs = snapshots.back().time;
+                overlay.box.speed = *statusSpeed;
+                const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot.pucks);
+                overlay.box.red = sides.red;
+                overlay.box.blue = sides.blue;
+                overlay.fraction = StatusOverlay::SnapshotFraction(n, snapshots.size());
+                FrameComposer::AddEvents(overlay, events, n, snapshots.size(),
+                                         EventMarks::KindsOf(0));
             }
+            FrameComposer::Compose(snapshot, overlay);
             VantorGraphics::ShowNextFrame();
             const platform::Bitmap& bitmap = priv->window->GetBitMap();
             const platform::ColorMap& colours = priv->window->GetColorMap();
@@ -440,31 +503,32 @@ TEST_F(VantorexportProgram, EveryExportedFrameIsTheViewersFrame) {
     ASSERT_EQ(viewer.size(), 5u);
     ASSERT_NE(Differences(viewer[0], viewer[4]), 0) << "the trace must change over time";
     std::string err;
-    // Single frames, each exported on its own (the default is the last snapshot).
+    // Single frames, each exported on its own (the default is the last snapshot); snapshot
+    // numbers count from 1.
     for (long i = 0; i < 5; ++i) {
         const std::string out = dir + "frame" + std::to_string(i) + ".png";
-        ASSERT_EQ(Run(Tiny + " " + out + " -Frame " + std::to_string(i), err), 0) << err;
+        ASSERT_EQ(Run(Tiny + " " + out + " -Frame " + std::to_string(i + 1), err), 0) << err;
         const Decoded png = ReadPng(out);
         ASSERT_EQ(png.error, "");
         EXPECT_EQ(Differences(png.image, viewer[static_cast<size_t>(i)]), 0) << "frame " << i;
     }
     ASSERT_EQ(Run(Tiny + " " + dir + "last.png", err), 0) << err;
     EXPECT_EQ(Differences(ReadPng(dir + "last.png").image, viewer[4]), 0);
-    // A sequence, numbered by snapshot.
-    ASSERT_EQ(Run(Tiny + " " + dir + "seq%03d.png -From 0.5 -To 1.5", err), 0) << err;
+    // A sequence, numbered by snapshot from 1, into a folder it makes.
+    ASSERT_EQ(Run(Tiny + " " + dir + "seq/more/f%03d.png -From 0.5 -To 1.5", err), 0) << err;
     for (long i = 1; i <= 3; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "seq%03ld.png", i);
+        std::snprintf(name, sizeof name, "seq/more/f%03ld.png", i + 1);
         EXPECT_EQ(Differences(ReadPng(dir + name).image, viewer[static_cast<size_t>(i)]), 0)
             << name;
     }
-    EXPECT_FALSE(fs::exists(dir + "seq000.png"));
-    EXPECT_FALSE(fs::exists(dir + "seq004.png"));
+    EXPECT_FALSE(fs::exists(dir + "seq/more/f001.png"));
+    EXPECT_FALSE(fs::exists(dir + "seq/more/f005.png"));
 }
 
 TEST_F(VantorexportProgram, AtChoosesTheSnapshotAtOrBeforeTheTime) {
     ExpectChosenFrames(ViewerFrames(Tiny), "-At",
-                       {{"0.4999", 0}, {"0.5", 1}, {"0.5001", 1}, {"1.9", 3}, {"60", 4}});
+                       {{"0.4999", 0}, {"0.5", 1}, {"0.5001", 1}, {"1.9", 3}, {"2", 4}});
 }
 
 // tiny.trace's events (tracechart -Events): 1-3 at snapshot 1 (0.5 s), 4-5 at 2, 6-7 at
@@ -477,13 +541,13 @@ TEST_F(VantorexportProgram, EventChoosesTheEventsSnapshotOrTheTimeAroundIt) {
     EXPECT_NE(err.find("-Event 11 is past the end"), std::string::npos) << err;
     EXPECT_NE(err.find("has 10 events"), std::string::npos) << err;
     EXPECT_FALSE(fs::exists(dir + "none.png"));
-    // Half a second around event 4 (1.0 s): snapshots 1 to 3.
+    // Half a second around event 4 (1.0 s): snapshots 2 to 4 (counted from 1).
     ASSERT_EQ(Run(Tiny + " " + dir + "around%03d.png -Event 4 -Around 0.5", err), 0) << err;
-    EXPECT_EQ(Listing(), (std::vector<std::string>{"around001.png", "around002.png",
-                                                   "around003.png", "chosen.png"}));
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"around002.png", "around003.png",
+                                                   "around004.png", "chosen.png"}));
     for (long i = 1; i <= 3; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "around%03ld.png", i);
+        std::snprintf(name, sizeof name, "around%03ld.png", i + 1);
         EXPECT_EQ(Differences(ReadPng(dir + name).image, viewer[static_cast<size_t>(i)]), 0)
             << name;
     }
@@ -494,7 +558,7 @@ TEST_F(VantorexportProgram, ScaledFramesAreTheViewersFrameScaled) {
     std::string err;
     for (const char* factor : {"0.25", "0.5", "2"}) {
         const std::string out = dir + "scaled.png";
-        ASSERT_EQ(Run(Tiny + " " + out + " -Frame 2 -Scale " + factor, err), 0) << err;
+        ASSERT_EQ(Run(Tiny + " " + out + " -Frame 3 -Scale " + factor, err), 0) << err;
         const Image expected = Picture::Scale(viewer[2], std::strtod(factor, nullptr));
         EXPECT_EQ(Differences(ReadPng(out).image, expected), 0) << "-Scale " << factor;
     }
@@ -611,7 +675,8 @@ TEST_F(VantorexportProgram, OverlayIsTheViewersStatusOverEveryKind) {
     std::string err;
     for (long i = 0; i < 5; ++i) {
         const std::string out = dir + "status" + std::to_string(i) + ".png";
-        ASSERT_EQ(Run(Tiny + " " + out + " -Overlay -Frame " + std::to_string(i), err), 0) << err;
+        ASSERT_EQ(Run(Tiny + " " + out + " -Overlay -Frame " + std::to_string(i + 1), err), 0)
+            << err;
         const Decoded png = ReadPng(out);
         ASSERT_EQ(png.error, "");
         const size_t k = static_cast<size_t>(i);
@@ -625,10 +690,11 @@ TEST_F(VantorexportProgram, OverlayIsTheViewersStatusOverEveryKind) {
     // A sequence and a scaled frame.
     ASSERT_EQ(Run(Tiny + " " + dir + "seq%d.png -To 0.5 -Overlay", err), 0) << err;
     for (size_t i = 0; i < 2; ++i)
-        EXPECT_EQ(Differences(ReadPng(dir + "seq" + std::to_string(i) + ".png").image, atSpeed1[i]),
-                  0)
+        EXPECT_EQ(
+            Differences(ReadPng(dir + "seq" + std::to_string(i + 1) + ".png").image, atSpeed1[i]),
+            0)
             << "sequence " << i;
-    ASSERT_EQ(Run(Tiny + " " + dir + "half.png -Frame 2 -Scale 0.5 -Overlay", err), 0) << err;
+    ASSERT_EQ(Run(Tiny + " " + dir + "half.png -Frame 3 -Scale 0.5 -Overlay", err), 0) << err;
     EXPECT_EQ(Differences(ReadPng(dir + "half.png").image, Picture::Scale(atSpeed1[2], 0.5)), 0);
     // A GIF: its frames go through the pen table, which must hold the overlay's pens.
     const std::string out = dir + "status.gif";
@@ -661,8 +727,11 @@ TEST_F(VantorexportProgram, SheetShowsEvenlySpacedFramesWithCaptions) {
         EXPECT_EQ(Differences(part, Picture::Scale(viewer[picks[k]], 0.5)), 0) << "cell " << k;
         // The caption band holds the time in black ink on the sheet's grey.
         Image band(cell, caption, platform::Rgb{0xAA, 0xAA, 0xAA});
-        Picture::Caption(band, 1, 2, Vantorexport::CellCaption(TinyTimes[picks[k]], picks[k]),
-                         platform::Rgb{});
+        // Numbered from 1, as the viewer's status box counts.
+        Picture::Caption(
+            band, 1, 2,
+            Vantorexport::CellCaption(TinyTimes[picks[k]], static_cast<long>(picks[k]) + 1),
+            platform::Rgb{});
         Image written(cell, caption, platform::Rgb{});
         for (int row = 0; row < caption; ++row)
             std::memcpy(written.At(0, row), sheet.image.At(x, y + cell + row),
@@ -697,8 +766,15 @@ TEST_F(VantorexportProgram, BadInputGetsAMessageAndLeavesNoFile) {
          "no snapshot between 0.600 s and 0.900 s"},
         {Tiny + " " + dir + "o.bmp", 2, "unknown kind of output \".bmp\""},
         {Tiny + " " + dir + "nofolder/o.png", 1, "cannot write in the folder"},
+        {dir + "bad.trace " + dir + "made/f%d.png", 1, "TraceFileIO: ReadPucks() FAILED"},
+        {Tiny + " /proc/vantor/f%d.png", 1, "cannot make the folder /proc/vantor"},
         {Tiny + " /proc/vantorexport.png", 1, "cannot write in the folder /proc/"},
-        {Tiny + " " + dir + "o.png -Frame 5", 1, "has 5 snapshots (0 to 4)"},
+        // Past the end, by the viewer's rule for -Start.
+        {Tiny + " " + dir + "o.png -Frame 6", 2,
+         "-Frame 6: past the end of the match (last snapshot 5 at 2.00 s)"},
+        {Tiny + " " + dir + "o.png -At 2.001", 2,
+         "-At 2.001: past the end of the match (last snapshot 5 at 2.00 s)"},
+        {Tiny + " " + dir + "o.png -At 60", 2, "-At 60: past the end"},
         {Tiny + " " + dir + "o.png -Scale 8", 2, "-Scale wants a factor from 0.25 to 4"},
         {Tiny + " " + dir, 2, "unknown kind of output"},
     };
@@ -719,30 +795,72 @@ TEST_F(VantorexportProgram, HelpShowsTheUsage) {
     }
 }
 
-TEST_F(VantorexportProgram, BreakRemovesThePartialFileAndExits130) {
-    const std::string out = dir + "long.gif";
-    platform::SpawnOptions options;
-    options.argv = {Bin + "/vantorexport", Demo, out};
-    options.in = platform::Stream::Null();
-    options.out = platform::Stream::Null();
-    options.err = platform::Stream::Null();
-    platform::Subprocess exporter;
-    const platform::OsResult started = exporter.Start(options);
-    ASSERT_TRUE(started.ok()) << started.Text();
-    // Wait (bounded) for the temporary file, then break.
-    bool writing = false;
-    for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-         !writing && !exporter.Poll() && std::chrono::steady_clock::now() < deadline;) {
-        for (const std::string& name : Listing())
-            if (name.rfind(".vantorexport-", 0) == 0) writing = true;
-        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// Ctrl-C, `timeout` (SIGTERM) and a closing terminal (SIGHUP) stop an export between two
+// frames: the partial file goes and the status is the shell's for the signal.
+TEST_F(VantorexportProgram, StopSignalsRemoveThePartialFile) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}, Case{SIGHUP, 129}}) {
+        const std::string out = dir + "long.gif";
+        platform::SpawnOptions options;
+        options.argv = {Bin + "/vantorexport", Demo, out};
+        options.in = platform::Stream::Null();
+        options.out = platform::Stream::Null();
+        options.err = platform::Stream::Null();
+        platform::Subprocess exporter;
+        const platform::OsResult started = exporter.Start(options);
+        ASSERT_TRUE(started.ok()) << started.Text();
+        // Wait (bounded) for the temporary file, then stop it.
+        bool writing = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !writing && !exporter.Poll() && std::chrono::steady_clock::now() < deadline;) {
+            for (const std::string& name : Listing())
+                if (name.rfind(".vantorexport-", 0) == 0) writing = true;
+            if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(writing) << "no temporary file within 30 s";
+        (void)exporter.Signal(c.signal);
+        const std::optional<platform::ExitStatus> ended =
+            exporter.WaitFor(std::chrono::seconds(30));
+        ASSERT_TRUE(ended) << "no end within 30 s of signal " << c.signal;
+        EXPECT_EQ(ended->Number(), c.status) << "signal " << c.signal;
+        EXPECT_TRUE(Listing().empty())
+            << "left behind: " << (Listing().empty() ? "" : Listing()[0]);
     }
-    EXPECT_TRUE(writing) << "no temporary file within 30 s";
-    (void)exporter.Signal(SIGINT);
-    const std::optional<platform::ExitStatus> ended = exporter.WaitFor(std::chrono::seconds(30));
-    ASSERT_TRUE(ended) << "no end within 30 s of the break";
-    EXPECT_EQ(ended->Number(), 130);
-    EXPECT_TRUE(Listing().empty()) << "left behind: " << (Listing().empty() ? "" : Listing()[0]);
+}
+
+// A run removes the temporary files that runs killed outright left in its output's folder,
+// and nothing else: not a live process's file, not another name, not another folder.
+TEST_F(VantorexportProgram, LeftoversOfDeadRunsAreRemoved) {
+    platform::SpawnOptions done;
+    done.argv = {"/bin/true"};
+    platform::Subprocess gone;
+    ASSERT_TRUE(gone.Start(done).ok());
+    const std::string deadPid = std::to_string(gone.Pid());
+    ASSERT_TRUE(gone.WaitFor(std::chrono::seconds(30)));
+    const std::string livePid = std::to_string(getpid());
+    fs::create_directory(dir + "other");
+    const std::string dead = ".vantorexport-" + deadPid + "-0-x.mp4";
+    const std::vector<std::string> kept = {
+        ".vantorexport-" + livePid + "-0-x.mp4",  // a run still writing
+        ".vantorexport-x" + deadPid + "-0-x.mp4", // not the pattern
+        ".vantorexport-" + deadPid,               // not the pattern
+        "vantorexport-" + deadPid + "-0-x.mp4",   // not hidden
+    };
+    for (const std::string& name : kept) std::ofstream(dir + name) << "x";
+    std::ofstream(dir + dead) << "partial";
+    std::ofstream(dir + ".vantorexport-0-old.gif") << "partial"; // no process has id 0
+    std::ofstream(dir + "other/" + dead) << "partial";
+    std::string err;
+    ASSERT_EQ(Run(Tiny + " " + dir + "last.png", err), 0) << err;
+    std::vector<std::string> expected = kept;
+    expected.push_back("last.png");
+    expected.push_back("other");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(), expected);
+    EXPECT_TRUE(fs::exists(dir + "other/" + dead)) << "another folder is left alone";
 }
 
 TEST_F(VantorexportProgram, VideoWithoutFfmpegSaysWhichPackage) {

@@ -67,4 +67,30 @@ TEST(ReplayOptions, SpeedIsFromAnEighthToSixteen) {
           });
 }
 
+TEST(ReplayOptions, AStartAfterTheLastSnapshotIsPastTheEnd) {
+    struct Case {
+        const char* text;
+        float startMs, lastMs;
+        std::size_t lastNumber;
+        const char* problem; // Empty: within the match.
+    };
+    const Case cases[] = {
+        {"99", 99000.0f, 29960.0f, 750,
+         "-Start 99: past the end of the match (last snapshot 750 at 29.96 s)"},
+        {"29.96", 29960.0f, 29960.0f, 750, ""},
+        {"29.961", 29961.0f, 29960.0f, 750,
+         "-Start 29.961: past the end of the match (last snapshot 750 at 29.96 s)"},
+        {"0", 0.0f, 0.0f, 1, ""},
+        {"1e9", 1.0e12f, 40.0f, 2,
+         "-Start 1e9: past the end of the match (last snapshot 2 at 0.04 s)"},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        EXPECT_EQ(ReplayOptions::PastTheEnd(c.text, c.startMs, c.lastNumber, c.lastMs, problem),
+                  *c.problem != 0)
+            << c.text;
+        EXPECT_EQ(problem, c.problem) << c.text;
+    }
+}
+
 } // namespace

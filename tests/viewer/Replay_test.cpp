@@ -232,7 +232,7 @@ TEST_F(ReplayTest, StartAndSpeedChooseWhereAndHowFastTheReplayRuns) {
         {{trace, "-Speed", "2"}, 22, 45},            // Twice as fast.
         {{trace, "-Start", "3.9"}, 10, 30},          // From 3.5 s: 1 s left.
         {{trace, "-Speed=4", "-Start", "2"}, 5, 20}, // From 2 s: 2.5 s at 4x.
-        {{trace, "-Start", "100"}, 0, 5},            // Past the end: the last one.
+        {{trace, "-Start", "4.5"}, 0, 5},            // The last one.
         {{trace, "-Start", "0", "-Pause"}, 45, 70},  // As without -Start.
     };
     for (const Case& c : cases) {
@@ -248,8 +248,37 @@ TEST_F(ReplayTest, StartAndSpeedChooseWhereAndHowFastTheReplayRuns) {
     }
 }
 
+TEST_F(ReplayTest, HighSpeedsKeepTheirPaceWhenSnapshotsComeFasterThanTheDisplay) {
+    // 250 snapshots 40 ms apart (9.96 s): from 4x on they fall due faster than the 60 Hz
+    // refresh, which then shows the latest one due. The result is the last snapshot's.
+    std::string text;
+    for (int i = 0; i < 250; ++i) text += Snapshot(40.0 * i, i % 100, 1);
+    const std::string trace = Trace("dense.trace", text);
+    struct Case {
+        const char* speed;
+        int tenths; // 9.96 s over the speed.
+    };
+    for (const Case& c : {Case{"4", 24}, Case{"16", 6}}) {
+        const Outcome o = Run({trace, "-Speed", c.speed}, "Cont");
+        EXPECT_EQ(o.status, 0) << c.speed << o.err;
+        EXPECT_EQ(o.out.rfind("\nRed  =  49\nBlue =   1\n", 0), 0u) << c.speed << o.out;
+        const int tenths = ElapsedTenths(o.out);
+        EXPECT_GE(tenths, c.tenths) << c.speed << o.out;
+        EXPECT_LE(tenths, c.tenths + 10) << c.speed << o.out;
+    }
+    // -Pause still stops after every snapshot, however fast.
+    const std::string three =
+        Trace("three.trace", Snapshot(0, 1, 2) + Snapshot(40, 3, 4) + Snapshot(80, 5, 6));
+    const Outcome o = Run({three, "-Pause", "-Speed", "16"}, "Cont,Cont,Cont");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(Count(o.err, Pause("Frame")), 2) << o.err;
+}
+
 TEST_F(ReplayTest, BadStartOrSpeedNamesTheValue) {
     const std::string trace = Trace("one.trace", Snapshot(0, 1, 1));
+    // Times that go back: the end is the last snapshot's time, not the largest.
+    const std::string dense =
+        Trace("back.trace", Snapshot(0, 1, 1) + Snapshot(31000, 1, 1) + Snapshot(29960, 1, 1));
     struct Case {
         std::vector<std::string> args;
         const char* line;
@@ -260,6 +289,10 @@ TEST_F(ReplayTest, BadStartOrSpeedNamesTheValue) {
         {{trace, "-Speed", "32"}, "-Speed \"32\": not a speed from 0.125 to 16"},
         {{trace, "-Speed", "0.1"}, "-Speed \"0.1\": not a speed from 0.125 to 16"},
         {{trace, "-Speed", "fast"}, "-Speed \"fast\": not a number"},
+        {{trace, "-Start", "0.001"},
+         "-Start 0.001: past the end of the match (last snapshot 1 at 0.00 s)"},
+        {{dense, "-Start", "99"},
+         "-Start 99: past the end of the match (last snapshot 3 at 29.96 s)"},
         {{trace, "-Speed"}, nullptr}, // No value at all: the line does not fit.
     };
     for (const Case& c : cases) {

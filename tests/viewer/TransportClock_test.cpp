@@ -8,8 +8,8 @@
 
 namespace {
 
+using ReplayTime::SysTime;
 using TransportClock::Clock;
-using Vantorscope::SysTime;
 
 // One step of a script: an action on the clock at a wall time with the snapshot on screen,
 // then the deadline expected for a snapshot's match time.
@@ -120,6 +120,37 @@ TEST(TransportClock, DueRefusesOffsetsTheDeadlineCannotHold) {
     // 600 s of match time at 1/8 is 80 minutes of wall time: beyond 2^32 microseconds.
     EXPECT_FALSE(clock.Due(600000.0f, due));
     EXPECT_TRUE(clock.Due(500000.0f, due));
+}
+
+TEST(TransportClock, ALaterSnapshotTakesThePlaceOfOneThatNoRefreshCouldShowAlone) {
+    // Anchored at 10 s and match time 0; a 60 Hz period. `limit` is the end of the
+    // refresh that would show the earlier snapshot.
+    constexpr int64_t period = 16666;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        float speed, timeMs, laterMs;
+        SysTime limit;
+        bool supersedes;
+    };
+    const Case cases[] = {
+        {"1x, 40 ms apart", 1.0f, 40.0f, 80.0f, {11, 0}, false},
+        {"2x, 20 ms of wall time apart", 2.0f, 40.0f, 80.0f, {11, 0}, false},
+        {"4x, 10 ms apart", 4.0f, 40.0f, 80.0f, {11, 0}, true},
+        {"16x, 2.5 ms apart", 16.0f, 40.0f, 80.0f, {11, 0}, true},
+        {"4x, due after the refresh", 4.0f, 40.0f, 80.0f, {10, 15000}, false},
+        {"4x, due at the end of the refresh", 4.0f, 40.0f, 80.0f, {10, 20000}, false},
+        {"16x, just before it", 16.0f, 40.0f, 80.0f, {10, 5001}, true},
+        {"a repeated time", 16.0f, 40.0f, 40.0f, {11, 0}, false},
+        {"a time that goes back", 16.0f, 80.0f, 40.0f, {11, 0}, false},
+        {"a time without a deadline", 16.0f, 40.0f, nan, {11, 0}, false},
+        {"a negative time", 16.0f, -40.0f, 0.0f, {11, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Clock clock;
+        ASSERT_TRUE(clock.SetSpeed(c.speed, {10, 0}, 0.0f)) << c.name;
+        EXPECT_EQ(clock.Supersedes(c.timeMs, c.laterMs, c.limit, period), c.supersedes) << c.name;
+    }
 }
 
 } // namespace

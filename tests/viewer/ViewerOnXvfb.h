@@ -4,8 +4,8 @@
 // its outputs in files there, and the X commands that find its windows and look at them.
 // Every wait is bounded and ends early when its condition holds.
 
-#include "tests/paths/BuildPaths.h"
 #include "platform/Subprocess.h"
+#include "tests/paths/BuildPaths.h"
 #include "tests/platform/Screenshot.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/XvfbDisplay.h"

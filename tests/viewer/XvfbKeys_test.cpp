@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if VANTOR_HAVE_X11
@@ -271,18 +272,11 @@ TEST_F(XvfbKeysTest, SpaceArrowsHomePlusAndEndMoveTheReplay) {
     const int paused = atPause.back().number;
     ASSERT_LT(paused, 17) << "the replay ran too far before the pause";
 
-    struct Step {
-        const char* key;
-        int number; // Snapshot shown afterwards.
-    };
-    const Step steps[] = {
-        {"Right", paused + 1},        {"Right", paused + 2},      {"Left", paused + 1},
-        {"shift+Right", paused + 11}, {"shift+Left", paused + 1}, {"Home", 1},
-    };
-    for (const Step& s : steps) {
+    // What each key does is the session's (ReplaySession_test); here the keys reach it.
+    for (const auto& [key, number] : {std::pair{"Right", paused + 1}, std::pair{"Home", 1}}) {
         const std::size_t before = Frames().size();
-        Key(s.key);
-        ExpectKeyFrame(FramesBeyond(before), before, s.number, s.key);
+        Key(key);
+        ExpectKeyFrame(FramesBeyond(before), before, number, key);
     }
 
     // H puts the status box (dark, at the field's top-left) and the timeline (dark, along
@@ -338,9 +332,9 @@ TEST_F(XvfbKeysTest, SpaceArrowsHomePlusAndEndMoveTheReplay) {
     EXPECT_NE(Err().find("] Fin ["), std::string::npos) << Err();
 }
 
-// N and P land on the snapshots with events of the kinds E has chosen: captures at 5, 8,
-// 10 and 12 (numbers from 1), lead changes at 5, 8 and 10. The timeline marks them.
-TEST_F(XvfbKeysTest, NAndPJumpToTheEventsOfTheKindsShown) {
+// The timeline marks the events: captures at 5, 8, 10 and 12 (numbers from 1). Where N and
+// P land is the session's (ReplaySession_test).
+TEST_F(XvfbKeysTest, TheTimelineMarksTheEvents) {
     std::string text = "twenty snapshots a second apart, with captures\n";
     for (int i = 0; i < 20; ++i) text += EventSnapshot(1000.0 * i, i);
     StartViewer(text + "end\n");
@@ -352,36 +346,58 @@ TEST_F(XvfbKeysTest, NAndPJumpToTheEventsOfTheKindsShown) {
     std::vector<Frame> frames = KeyFrameBeyond(before);
     ASSERT_TRUE(!frames.empty() && frames.back().deadline == 0 && frames.back().number == 1)
         << "Home showed no frame";
-    struct Step {
-        const char* keys; // Keys pressed before the one that shows a frame (E changes none).
-        const char* key;
-        int number;
-    };
-    const Step steps[] = {
-        {"", "n", 5},  {"", "n", 8},  {"", "n", 10},  {"", "n", 12},      {"", "n", 12},
-        {"", "p", 10}, {"", "p", 8},  {"", "p", 5},   {"", "p", 5},       {"e e", "n", 8},
-        {"", "n", 10}, {"", "n", 10}, {"e", "p", 10}, {"e e e", "n", 12},
-    };
-    for (const Step& s : steps) {
-        const std::string what = std::string(s.keys) + " " + s.key;
-        // The viewer takes keys in order: E is taken before the key after it.
-        if (*s.keys != 0) Key(s.keys);
-        before = Frames().size();
-        Key(s.key);
-        ExpectKeyFrame(FramesBeyond(before), before, s.number, what.c_str());
-    }
+    before = Frames().size();
+    Key("n");
+    ExpectKeyFrame(FramesBeyond(before), before, 5, "n");
     // With the timeline on, the events' columns are coloured where the timeline is black.
     before = Frames().size();
     Key("h");
-    ExpectKeyFrame(FramesBeyond(before), before, 12, "h");
+    ExpectKeyFrame(FramesBeyond(before), before, 5, "h");
     const char* const dark = "#000000";
-    for (const int n : {5, 8, 10}) {
+    for (const int n : {5, 8, 10, 12}) {
         const int column = 5 + static_cast<int>(std::lround((n - 1) / 19.0 * 800));
         EXPECT_NE(Pixel(game, column, 800), dark) << "no tick for snapshot " << n;
         EXPECT_EQ(Pixel(game, column + 3, 800), dark) << "beside the tick of " << n;
     }
     Key("Escape");
     EXPECT_EQ(Ended(), 0) << Err();
+}
+
+// The exporter's -Overlay draws the frame the window shows: the status box with the event
+// line, the timeline with its ticks. Here the window plays snapshot 5 (a capture) with the
+// status box on and the end of the file known, as the exporter draws every frame.
+TEST_F(XvfbKeysTest, TheExportedOverlayIsTheWindowsFrame) {
+    std::string text;
+    for (int i = 0; i < 6; ++i) text += EventSnapshot(60000.0 * i, i);
+    StartViewer(text);
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << "no game window:\n" << Err();
+    for (const auto& [key, number] :
+         {std::pair{"space", 1}, std::pair{"End", 6}, std::pair{"Left", 5}, std::pair{"h", 5},
+          std::pair{"space", 5}}) {
+        const std::size_t before = Frames().size();
+        Key(key);
+        // Space while playing shows no frame; the others show one at once.
+        if (key == std::string("space") && number == 1) continue;
+        ExpectKeyFrame(FramesBeyond(before), before, number, key);
+    }
+    const std::optional<screenshot::Image> window = Screenshot(game);
+    ASSERT_TRUE(window.has_value()) << "no screenshot";
+    const std::string png = dir_.File("frame.png");
+    const std::string export_ =
+        X(buildpaths::BinDir() + "/vantorexport " + dir_.File("keys.trace") + " " + png +
+          " -At 240 -Overlay 2>&1; echo status $?");
+    ASSERT_NE(export_.find("status 0"), std::string::npos) << export_;
+    const std::optional<screenshot::Image> exported =
+        screenshot::ParsePpm(X("convert " + png + " ppm:-"));
+    ASSERT_TRUE(exported.has_value()) << "cannot read " << png;
+    ASSERT_EQ(exported->width, 801);
+    ASSERT_EQ(exported->height, 801);
+    int differences = 0;
+    for (int y = 0; y < 801; ++y)
+        for (int x = 0; x < 801; ++x)
+            differences += exported->At(x, y) == window->At(5 + x, 5 + y) ? 0 : 1;
+    EXPECT_EQ(differences, 0) << "pixels where the export differs from the window";
 }
 
 TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
@@ -436,6 +452,26 @@ TEST_F(XvfbKeysTest, ADroppedTraceReplaysFromItsStartAndABadOneChangesNothing) {
 #else
     GTEST_SKIP() << "built without Xlib, which the drop needs";
 #endif
+}
+
+TEST_F(XvfbKeysTest, AtSixteenTimesEachRefreshShowsTheLatestSnapshotDue) {
+    // 100 snapshots 40 ms apart: 2.5 ms apart at 16x, far closer than the refresh. Frames
+    // show later and later snapshots, each at its own deadline, and the last one ends it.
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += Snapshot(40.0 * i, i % 30);
+    StartViewer(text, {"-Speed", "16"});
+    ASSERT_FALSE(GameWindow().empty()) << "no game window:\n" << Err();
+    ASSERT_EQ(Ended(), 0) << Err();
+    const std::vector<Frame> frames = Frames();
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back().number, 100) << ReadFile(log_);
+    EXPECT_LT(frames.size(), 50u) << "every snapshot had a frame of its own\n" << ReadFile(log_);
+    for (std::size_t k = 1; k < frames.size(); ++k) {
+        EXPECT_GT(frames[k].number, frames[k - 1].number) << "frame " << k;
+        EXPECT_EQ(frames[k].deadline - frames[0].deadline,
+                  2500LL * (frames[k].number - frames[0].number))
+            << "frame " << k;
+    }
 }
 
 TEST_F(XvfbKeysTest, WithoutKeysEveryDeadlineIsTheFirstShowingPlusTheSnapshotTime) {

@@ -1,7 +1,7 @@
 # The program tests run the real viewer; build it first.
 add_dependencies(test_viewer_Replay vantorscope)
 add_dependencies(test_viewer_XvfbReplay vantorscope)
-add_dependencies(test_viewer_XvfbKeys vantorscope)
+add_dependencies(test_viewer_XvfbKeys vantorscope vantorexport)
 
 # The drop test acts as the desktop's drag source through Xlib.
 find_package(X11)

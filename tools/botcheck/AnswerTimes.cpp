@@ -59,11 +59,11 @@ double AnswerTimes::TimeAtRank(size_t rank) const {
 
 double AnswerTimes::Percentile(double fraction) const {
     if (count_ == 0) return 0.0;
-    const double rank = fraction * static_cast<double>(count_ - 1);
-    const size_t low = static_cast<size_t>(std::floor(rank));
-    const size_t high = std::min(count_ - 1, low + 1);
-    const double weight = rank - static_cast<double>(low);
-    return TimeAtRank(low) * (1.0 - weight) + TimeAtRank(high) * weight;
+    // The nearest rank: the smallest time with at least `fraction` of the times at or below
+    // it, so that the figure is always one a turn had.
+    const double wanted = std::ceil(fraction * static_cast<double>(count_));
+    const size_t rank = static_cast<size_t>(std::clamp(wanted, 1.0, static_cast<double>(count_)));
+    return TimeAtRank(rank - 1);
 }
 
 } // namespace Botcheck

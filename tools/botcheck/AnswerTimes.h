@@ -19,9 +19,10 @@ class AnswerTimes {
     void Add(int turn, double ms);
 
     size_t Count() const { return count_; }
-    // The time at `fraction` (0.5 the median) of the sorted times, between two neighbours as
-    // their ranks tell; a time is the mean of its bucket, so it is off by less than the
-    // bucket's width, and exact when a bucket holds one time. 0 without times.
+    // The time at `fraction` (0.5 the median) of the sorted times by the nearest rank: the
+    // smallest time with at least that share of the times at or below it. A time is the
+    // mean of its bucket, so it is off by less than the bucket's width, and exact when a
+    // bucket holds one time. 0 without times.
     double Percentile(double fraction) const;
     double Max() const { return max_; }
     // The slowest turns (turn, milliseconds), the slowest first and the earlier turn first

@@ -17,6 +17,7 @@ platform::SpawnOptions Child::Options(const std::string& errorPath, ChildMode mo
     } else if (!errorPath.empty()) {
         options.err = platform::Stream::File(errorPath);
     }
+    if (mode.outputFd >= 0) options.out = platform::Stream::Descriptor(mode.outputFd);
     if (mode.unattended) {
         options.Unset("DISPLAY").Unset("WAYLAND_DISPLAY").SetIfMissing("VANTOR_ANSWERS", "");
     }

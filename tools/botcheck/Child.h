@@ -21,6 +21,8 @@ struct ChildMode {
     bool detached = true;
     // When not -1, the child's error output goes to this descriptor instead of a file.
     int errorFd = -1;
+    // When not -1, the child's standard output goes to this descriptor.
+    int outputFd = -1;
 };
 
 class Child {

@@ -5,12 +5,12 @@
 // turn, reads and checks each move (form, and the time limit), ends with the -1 message
 // and collects the player's exit status. Every wait is bounded.
 
-#include "tools/botcheck/AnswerTimes.h"
-#include "tools/botcheck/Child.h"
-#include "tools/botcheck/ErrorTail.h"
-#include "tools/botcheck/Faults.h"
+#include "tools/botcheck/FaultPlan.h"
+#include "tools/botcheck/MessageFeed.h"
 #include "tools/botcheck/Messages.h"
-#include "tools/botcheck/TurnTimeLog.h"
+#include "tools/botcheck/PlayerLink.h"
+#include "tools/botcheck/RepeatedViolations.h"
+#include "tools/botcheck/Report.h"
 
 #include <chrono>
 #include <cstdint>
@@ -51,90 +51,15 @@ struct Options {
     int replayFrom = 1;            // the first turn a replay judges
 };
 
-// How one message of the match went, in the words bot authors know.
-enum class Status {
-    Answered,      // a well-formed move within the limit
-    Ended,         // the -1 message: the player ended with exit status 0
-    TimedOut,      // the answer came after the limit, or not at all
-    InvalidMove,   // the move line breaks the form
-    EndedEarly,    // the player ended before it answered
-    ClosedPipes,   // the player closed its pipes but did not end
-    AnsweredTwice, // more than one line for one message
-    AnsweredLast,  // a line for the -1 message
-    BadExit,       // the player ended after the -1 message with another status than 0
-    Hung,          // the player did not end within the exit limit and was killed
-    FaultInjected, // the engine broke the contract on purpose; see the fault notes
-    NotConnected,  // the player did not open its pipes
-};
-
-// The words of a status ("timed out").
-const char* StatusWord(Status status);
-
-struct TurnNote {
-    int message = 0; // from 1; 0 before the first message (the connection)
-    int turn = 0;    // the turn number the message carried, -1 for the last
-    Status status = Status::Answered;
-    bool failed = false;
-    std::string detail;   // the cause, for a failed turn or a fault
-    double ms = -1.0;     // the answer time, -1 without an answer
-    std::string received; // the bytes read from the command pipe for this message
-};
-
-// An injected fault, what the player had to do and what it did.
-struct FaultNote {
-    int message = 0;
-    std::string fault;
-    std::string expected;
-    std::string seen;
-    bool met = false;
-    bool judged = true; // FALSE when the match ended before the fault
-};
-
-// What a match came to. Its size does not grow with the number of turns: the answer times
-// are kept as statistics, the turns above the budget in a list that goes to a temporary
-// file, and of the notes of the messages only the latest (the engine hands each one, once
-// complete, to its turn listener).
-struct Report {
-    int messagesSent = 0;  // state messages sent completely, the -1 message included
-    int turnsPlayed = 0;   // of those, the ones that asked for a move
-    int movesReceived = 0; // well-formed or not
-    std::vector<std::string> violations;
-    std::string playerStatus = "not started";
-    int playerExitStatus = -1;  // -1 when the player did not end normally
-    bool faultInjected = false; // the engine broke the contract or the player stopped as it had to
-    std::vector<FaultNote> faults;
-    std::optional<TurnNote> lastTurn; // the note of the latest message (or failed connection)
-    AnswerTimes times;                // of the answered turns
-    TurnTimeLog warnings;             // the answered turns above the budget
-    double startMs = -1.0;            // from the player's start until its pipes were open
-    double endMs = -1.0;              // from the -1 message's first byte until the player ended
-    int limitMs = 200;
-    int budgetPercent = 50;
-    std::string lastErrors; // the last lines of the player's error output
-
-    // Counts an answer of `turn` after `ms` milliseconds.
-    void AddAnswer(int turn, double ms);
-    // The slowest answered turns (turn, milliseconds), the slowest first, at most `count`
-    // (and at most AnswerTimes::SlowestKept).
-    std::vector<std::pair<int, double>> Slowest(size_t count) const;
-    // The share of the limit above which a turn gets a warning, in milliseconds (a replay's
-    // limit is the largest int: the product is taken in double).
-    double BudgetMs() const { return static_cast<double>(limitMs) * budgetPercent / 100.0; }
-
-    double Percentile(double fraction) const { return times.Percentile(fraction); }
-    double MaxLatency() const { return times.Max(); }
-    // TRUE when the player kept the contract.
-    bool Passed() const;
-    // The text botcheck prints.
-    std::string Text() const;
-    // The budget part of the text: answer times, the slowest turns and the warnings.
-    std::string BudgetText() const;
-};
-
 class Engine {
   public:
     explicit Engine(Options options);
     ~Engine(); // Stops the player if needed and removes the pipe directory.
+
+    // Opens the record folder of the options, when one is given, so that a fault there is
+    // found before the player starts; FALSE with `error` set (one line) when it cannot.
+    // Start opens it when this was not called.
+    bool OpenRecord(std::string& error);
 
     // Prepares the pipe directory, starts the player and opens both pipes. FALSE (with the
     // reason among the violations) when the player did not connect.
@@ -171,91 +96,54 @@ class Engine {
     void SetTurnListener(std::function<void(const TurnNote&)> listener);
 
     const Report& report() const { return report_; }
-    const std::string& pipeDirectory() const { return dir_; }
+    const std::string& pipeDirectory() const { return link_.directory(); }
     // The latency of the last turn, in milliseconds.
-    double lastLatencyMs() const { return lastLatencyMs_; }
+    double lastLatencyMs() const { return link_.lastLatencyMs(); }
 
   private:
-    bool PrepareDirectory();
+    // The pipe directory and the player's output pipes; FALSE (a violation) when not made.
+    bool Prepare();
+    // Starts the player through `spawn` and connects to it.
+    bool Launch(const std::function<bool(Child&, const ChildMode&)>& spawn);
     bool Connect();
-    bool NextSnapshot();
-    // Builds the next message while the player thinks about this one, when it is a plain
-    // one (no fault or change planned for it); the next turn then sends it as it is.
-    void Prefetch();
-    // Makes the prefetched snapshot the current one, as NextSnapshot would; FALSE when the
-    // source had none.
-    bool CommitPrefetched();
     bool SendMessage(std::string_view message, bool mayFail);
-    enum class Awaited { Line, Ended, Closed, Missing };
-    // Waits at most `boundMs` from the last write for a line of the player.
-    Awaited AwaitLine(int boundMs, std::string& line);
     void TakeMove(int turn, const std::string& line);
-    // Keeps bytes read from the command pipe, also in the current message's note.
-    void Take(const char* bytes, int32_t count);
     bool ReceiveMove(int turn);
     // After a changed message: judges what the player did; TRUE when the match goes on.
     bool ReceiveAfterFault(const Expectation& expected, bool sent);
     bool Note(const Expectation& expected, const Seen& seen);
     void NoteUnsentFaults();
-    MessageTweaks TweaksOf(int message, bool withTurnLine) const;
     void SendLast();
+    // Takes what the player wrote without being asked; a line is a violation.
     void DrainUnasked();
     void WaitForEnd(bool expectAnswerless, const Expectation* expected = nullptr);
-    // The player's error output as far as it is kept; once the player has ended, all of it.
-    std::string PlayerErrors();
-    // Once the player has ended: waits a little for the last of its error output.
-    void SettleErrors();
-    void ForwardPlayerErrors();
     void Violation(const std::string& text);
     // Starts the note of message `message`, which carries `turn`.
     TurnNote& BeginNote(int message, int turn);
     // The current message's note fails with `status`; the cause also becomes a violation.
-    void Fail(Status status, const std::string& where, const std::string& detail);
-    // The last lines of the player's error output, read from the end of its file.
-    std::string LastErrorLines(size_t lines = 5);
+    // Violations with the same `repeatKey` (not empty) on several turns are listed once.
+    void Fail(Status status, const std::string& where, const std::string& detail,
+              const std::string& repeatKey = {});
     // Hands the current note, now complete, to the record and the turn listener.
     void PassOnNote();
-    void ClosePipes();
+    // OpenRecord; a failure becomes a violation and stops the match.
+    bool OpenRecordOrStop();
 
     Options options_;
     Report report_;
-    Child child_;
-    std::string dir_;
-    ErrorTail errors_; // the end of the player's error output, shown when it has ended
-    bool errorsSettled_ = false;
-    int32_t statePipe_ = 0;
-    int32_t cmdPipe_ = 0;
-    SnapshotSource source_;
-    std::unique_ptr<VantorSpecs::Snapshot> current_;
-    std::unique_ptr<VantorSpecs::Snapshot> previous_;
-    std::unique_ptr<VantorSpecs::Snapshot> next_; // the prefetched snapshot
-    struct Prefetched {
-        int message = 0;          // the message number it is for; 0: nothing prefetched
-        bool sourceEnded = false; // the source had no snapshot for it
-        std::string_view text;    // in messages_' buffer
-    } prefetched_;
-    bool havePrevious_ = false;
-    int snapshotsLoaded_ = 0;
-    bool sourceEnded_ = false;
+    FaultPlan plan_;   // what is injected where
+    MessageFeed feed_; // the state messages
+    PlayerLink link_;  // the player, its pipes and its outputs
     int messageNumber_ = 0;
     bool stopped_ = false;
     bool finished_ = false;
     bool silenced_ = false;
     bool notedUnsent_ = false;
-    bool errorsForwarded_ = false;
-    std::string pending_; // bytes of the command pipe not yet part of a move
-    double lastLatencyMs_ = 0.0;
-    std::chrono::steady_clock::time_point lastWriteStart_;
-    std::chrono::steady_clock::time_point lastMessageSent_;
-    std::string lastMessage_;  // the bytes of the message being played, for the record
     bool notePassedOn_ = true; // the current note went to the record and the listener
+    std::string lastMessage_;  // the bytes of the message being played, for the record
     std::function<void(const TurnNote&)> turnListener_;
-    MessageWriter messages_;
-    bool writerSeen_ = false; // the player has written to its command pipe
-    std::chrono::steady_clock::time_point spawned_;
-    bool OpenRecord();
-    ChildMode SpawnMode() const;
     std::unique_ptr<class Record> record_;
+    RepeatedViolations repeated_;
 };
 
 // Parses botcheck's command line, runs the match and prints the report; returns the exit

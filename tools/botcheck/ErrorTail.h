@@ -1,8 +1,8 @@
 #pragma once
-// The player's error output, read from a pipe as it arrives, of which only the end is kept:
-// a player that floods its error output costs botcheck a bounded amount of memory and no
-// disk at all. The reader runs on a thread of its own, so a flood never blocks the player
-// for long, whatever the engine is waiting for.
+// An output of the player (its error output, or its standard output), read from a pipe as
+// it arrives, of which only the end is kept: a player that floods it costs botcheck a
+// bounded amount of memory and no disk at all. The reader runs on a thread of its own, so a flood
+// never blocks the player for long, whatever the engine is waiting for.
 
 #include "platform/PipeEnd.h"
 

@@ -1,5 +1,7 @@
 #include "tools/botcheck/Faults.h"
 
+#include "tools/botcheck/Shown.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -110,13 +112,6 @@ std::string Describe(const Outcome& o) {
         return o.message.empty() ? "stop with a message" : "stop with \"" + o.message + "\"";
     }
     return "";
-}
-
-// Text of the player shown in the report: control characters as "?", cut to 120.
-std::string Shown(const std::string& text) {
-    std::string out;
-    for (char c : text) out += static_cast<unsigned char>(c) < 32 ? '?' : c;
-    return out.size() > 120 ? out.substr(0, 120) + "..." : out;
 }
 
 } // namespace

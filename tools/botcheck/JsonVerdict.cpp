@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 namespace Botcheck {
@@ -55,6 +56,13 @@ bool VerdictWriter::Open(const std::string& path) {
     failed_ = !file_;
     Put("{\n  \"turns\": [");
     return !failed_;
+}
+
+void VerdictWriter::Discard() {
+    if (!file_) return;
+    file_.reset();
+    std::error_code ignored;
+    std::filesystem::remove(path_, ignored);
 }
 
 void VerdictWriter::Put(const std::string& text) {

@@ -22,6 +22,8 @@ class VerdictWriter {
     // Starts the object in `path` (made anew); FALSE when the file cannot be written, which
     // Finish then reports.
     bool Open(const std::string& path);
+    // Closes and removes the file begun by Open (a run that never started).
+    void Discard();
     // Writes the entry of one message.
     void AddTurn(const TurnNote& note);
     // Writes the rest of the object and closes the file; FALSE with `error` set when any of

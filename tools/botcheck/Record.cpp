@@ -6,41 +6,72 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace Botcheck {
 
 namespace {
 
-constexpr const char* IndexName = "index";
+// The whole of a file; empty when it cannot be read.
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
-// Reads "WORD N\n" and then exactly N bytes.
-bool ReadCounted(std::istream& in, const std::string& word, std::string& bytes) {
-    std::string line;
-    if (!std::getline(in, line) || line.rfind(word + " ", 0) != 0) return false;
+// Takes the line at the front of `text` (without its line feed); FALSE when there is none.
+bool TakeLine(std::string_view& text, std::string_view& line) {
+    const size_t lf = text.find('\n');
+    if (lf == std::string_view::npos) return false;
+    line = text.substr(0, lf);
+    text.remove_prefix(lf + 1);
+    return true;
+}
+
+// Takes "WORD N\n", then exactly N bytes and a line feed, from the front of `text`.
+bool TakeCounted(std::string_view& text, std::string_view word, std::string& bytes) {
+    std::string_view line;
+    if (!TakeLine(text, line) || line.size() <= word.size() ||
+        line.substr(0, word.size()) != word || line[word.size()] != ' ')
+        return false;
     size_t count = 0;
     const char* first = line.data() + word.size() + 1;
     const char* last = line.data() + line.size();
     const auto [end, ec] = std::from_chars(first, last, count);
-    if (ec != std::errc{} || end != last || count > (64u << 20)) return false;
-    bytes.assign(count, '\0');
-    if (count > 0 && !in.read(bytes.data(), static_cast<std::streamsize>(count))) return false;
-    return in.get() == '\n';
+    // The count is checked against what is there before anything is kept.
+    if (ec != std::errc{} || end != last || count >= text.size() || text[count] != '\n')
+        return false;
+    bytes.assign(text.substr(0, count));
+    text.remove_prefix(count + 1);
+    return true;
 }
 
-bool ReadTurnFile(const std::string& path, RecordedTurn& turn) {
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != "botcheck turn") return false;
-    if (!std::getline(in, line)) return false;
-    std::istringstream head(line);
+// TRUE when an index names a turn file as a record writes it: digits and ".turn", so that
+// no name reaches outside the record's folder.
+bool IsTurnFileName(std::string_view name) {
+    constexpr std::string_view suffix = ".turn";
+    if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix)
+        return false;
+    for (const char c : name.substr(0, name.size() - suffix.size())) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ParseTurnFile(std::string_view text, RecordedTurn& turn) {
+    std::string_view line;
+    if (!TakeLine(text, line) || line != "botcheck turn" || !TakeLine(text, line)) return false;
+    std::istringstream head{std::string(line)};
     std::string w1, w2, w3, w4;
     head >> w1 >> turn.message >> w2 >> turn.turn >> w3 >> turn.ms >> w4;
     if (!head || w1 != "message" || w2 != "turn" || w3 != "ms" || w4 != "status") return false;
     std::getline(head >> std::ws, turn.status);
-    return ReadCounted(in, "state", turn.state) && ReadCounted(in, "received", turn.received);
+    return TakeCounted(text, "state", turn.state) && TakeCounted(text, "received", turn.received) &&
+           text.empty();
 }
-
-} // namespace
 
 std::string TurnFileName(int message) {
     char name[32];
@@ -59,7 +90,7 @@ bool Record::Open(const std::string& dir, std::string& error) {
         error = "--record: cannot make the folder " + dir + ": " + ec.message();
         return false;
     }
-    const std::string index = dir + "/" + IndexName;
+    const std::string index = dir + "/" + RecordIndexName;
     if (std::filesystem::exists(index)) {
         error = "--record: " + dir + " already holds a record; choose an empty folder";
         return false;
@@ -101,7 +132,7 @@ void Record::Close(bool passed) {
 }
 
 bool ReadRecord(const std::string& dir, std::vector<RecordedTurn>& turns, std::string& error) {
-    const std::string index = dir + "/" + IndexName;
+    const std::string index = dir + "/" + RecordIndexName;
     std::ifstream in(index);
     if (!in) {
         error = "cannot read " + index + " (not a botcheck record?)";
@@ -114,8 +145,7 @@ bool ReadRecord(const std::string& dir, std::vector<RecordedTurn>& turns, std::s
         if (line.rfind("result ", 0) == 0) break;
         const std::string name = line.substr(0, line.find(' '));
         RecordedTurn turn;
-        if (name.size() < 6 || name.substr(name.size() - 5) != ".turn" ||
-            !ReadTurnFile(dir + "/" + name, turn)) {
+        if (!IsTurnFileName(name) || !ParseTurnFile(Slurp(dir + "/" + name), turn)) {
             error = index + " line " + std::to_string(number) + ": cannot read the turn file \"" +
                     name + "\"";
             return false;

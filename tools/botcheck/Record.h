@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Botcheck {
@@ -52,8 +53,14 @@ class Record {
     std::FILE* index_ = nullptr;
 };
 
+// The name of a record's index file inside its folder.
+inline constexpr const char* RecordIndexName = "index";
+
 // The file name of message `message` ("000003.turn").
 std::string TurnFileName(int message);
+
+// Reads one turn file's bytes; FALSE when they are not a whole turn file.
+bool ParseTurnFile(std::string_view text, RecordedTurn& turn);
 
 // Reads the turns of a record in order; FALSE with `error` set (naming the file) when a file
 // is missing or malformed.

@@ -11,6 +11,7 @@
 #include "graphics/SimpleGraphics.h"
 #include "platform/Display.h"
 #include "platform/Process.h"
+#include "platform/ProgramVersion.h"
 #include "platform/RasterPort.h"
 #include "support/Break.h"
 #include "support/Lifecycle.h"
@@ -142,6 +143,7 @@ int Chart() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (platform::AnswerVersion(argc, argv)) return 0;
     return Lifecycle::Run(
         argc, argv, Lifecycle::Join({SupportModules::Break(), GraphicsModules::Library()}), Chart);
 }

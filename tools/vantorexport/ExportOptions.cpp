@@ -1,10 +1,16 @@
 #include "tools/vantorexport/ExportOptions.h"
 
+#include "platform/TemplateParser.h"
+#include "support/ArgsSupport.h"
+#include "support/DynStr0.h"
+
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -20,16 +26,6 @@ bool ReadGrid(std::string_view text, int& columns, int& rows) {
         return false;
     const auto second = std::from_chars(first.ptr + 1, end, rows);
     return second.ec == std::errc{} && second.ptr == end;
-}
-
-bool SameWord(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
 }
 
 bool ReadReal(const std::string& text, double& value) {
@@ -85,31 +81,72 @@ size_t FindField(const std::string& out, size_t& length, std::string& error) {
 
 } // namespace
 
+// The positional items come first, so that the words without a keyword fill them.
+constexpr OptionSpec Options_[] = {
+    {"-Trace", "", "TRACE", "the recorded match"},
+    {"-Out", "", "OUT", "the output; its extension chooses the kind (below)"},
+    {"-At", "/K", "SECS", "a .png of the last snapshot at or before this match time"},
+    {"-Frame", "/K", "N", "a .png of snapshot N (from 1); the last one by default"},
+    {"-From", "/K", "SECS", "the first match time of a range (default: the start)"},
+    {"-To", "/K", "SECS", "the last match time of a range (default: the end)"},
+    {"-Event", "/K", "K", "the K-th event (from 1, as tracechart -Events lists them)"},
+    {"-Around", "/K", "SECS", "with -Event: SECS of match time before and after it"},
+    {"-Scale", "/K", "F", "scales every picture, 0.25 to 4 (default 1)"},
+    {"-Speed", "/K", "X", "the pace of a .gif or video, 0.01 to 1000 (default 1)"},
+    {"-Fps", "/K", "N", "a video's frames a second, 1 to 240 (default 30)"},
+    {"-Sheet", "/K", "COLSxROWS", "a .png contact sheet of evenly spaced snapshots"},
+    {"-Overlay", "/S", "", "the viewer's status box and timeline over every frame"},
+};
+
+std::span<const OptionSpec> Table() {
+    return Options_;
+}
+
+std::string Template() {
+    std::string templ;
+    for (const OptionSpec& o : Options_) {
+        if (!templ.empty()) templ += ",";
+        templ += std::string(o.keyword) + o.qualifiers;
+    }
+    return templ;
+}
+
 std::string Usage() {
-    return "Usage: vantorexport TRACE OUT [-At SECS | -Frame N] [-From SECS] [-To SECS]\n"
-           "                    [-Event K [-Around SECS]] [-Scale F] [-Speed X] [-Fps N]\n"
-           "                    [-Sheet COLSxROWS] [-Overlay]\n"
-           "Draws a recorded match as the viewer's \"Game\" window shows it, without a display.\n"
+    std::string text = "Usage: vantorexport TRACE OUT [options]\n"
+                       "Draws a recorded match as the viewer's \"Game\" window shows it, without "
+                       "a display.\n"
+                       "Options (a value after a blank or \"=\", as -At 12.5 or -At=12.5; names "
+                       "in any case):\n";
+    for (const OptionSpec& o : Options_) {
+        if (*o.qualifiers == '\0') continue;
+        std::string left = std::string("  ") + o.keyword;
+        if (*o.value != '\0') left += std::string(" ") + o.value;
+        left.resize(std::max<size_t>(left.size() + 2, 22), ' ');
+        text += left + o.help + "\n";
+    }
+    return text +
            "The kind of output follows OUT's extension:\n"
-           "  .png         one frame: the snapshot at -At SECS (the last one at or before that\n"
-           "               match time) or -Frame N (counted from 0); the last one by default.\n"
+           "  .png         one frame: -At SECS or -Frame N, the last snapshot by default.\n"
            "               With %d or %05d in OUT: one file per snapshot of -From..-To,\n"
-           "               numbered by snapshot. With -Sheet COLSxROWS: a contact sheet of\n"
-           "               evenly spaced snapshots of -From..-To, each captioned with its time.\n"
+           "               numbered by snapshot (its folder is made when missing). With\n"
+           "               -Sheet COLSxROWS: a contact sheet of evenly spaced snapshots of\n"
+           "               -From..-To, each captioned with its time and number.\n"
            "  .gif         an animated, looping GIF of -From..-To; each frame stays for its\n"
-           "               recorded time divided by -Speed X (default 1).\n"
-           "  .mp4 .webm   a video at -Fps N frames a second (default 30) sampling the match at\n"
-           "               -Speed X; needs the ffmpeg program (Debian package ffmpeg).\n"
-           "-Event K picks the K-th event of the match (from 1, in the order of tracechart\n"
-           "-Events): a .png shows its snapshot; other outputs need -Around SECS and cover\n"
-           "SECS of match time before and after it.\n"
-           "-Scale F (0.25 to 4, default 1) scales every picture: nearest pixel from 1 up, the\n"
-           "mean of the covered pixels below 1. -Overlay draws the viewer's status box (time,\n"
-           "snapshot, speed, pucks per side) and timeline over every frame, of every kind.\n"
-           "The output appears only when it is complete; Ctrl-C stops and leaves nothing half\n"
-           "written (exit status 130).\n"
-           "Exit status: 0 done, 1 a bad trace or a failed write, 2 a bad command line or no "
-           "ffmpeg.\n";
+           "               recorded time divided by -Speed X.\n"
+           "  .mp4 .webm   a video at -Fps N frames a second sampling the match at -Speed X;\n"
+           "               needs the ffmpeg program (Debian package ffmpeg).\n"
+           "Snapshot numbers count from 1, as the viewer's status box and tracechart -Events\n"
+           "show them (-Frame, file names, captions). -At or -Frame past the match's last\n"
+           "snapshot is refused. -Event K: a .png shows the event's snapshot; other outputs\n"
+           "need -Around SECS. -Scale: nearest pixel from 1 up, the mean of the covered pixels\n"
+           "below 1. -Overlay draws the viewer's status box (time, snapshot, speed, pucks per\n"
+           "side, events) and timeline with a tick per event over every frame, as the window\n"
+           "draws them.\n"
+           "The output appears only when it is complete; Ctrl-C, SIGTERM and SIGHUP stop it\n"
+           "and leave nothing half written (exit status 130, 143, 129), and a later export\n"
+           "removes what a killed run left in the folder.\n"
+           "Exit status: 0 done, 1 a bad trace or a failed write, 2 a bad command line, a\n"
+           "snapshot past the end or no ffmpeg.\n";
 }
 
 bool HasNumberField(const std::string& out, std::string& error) {
@@ -129,101 +166,193 @@ std::string NumberedName(const std::string& out, long number) {
     return out.substr(0, at) + digits + out.substr(at + length);
 }
 
+namespace {
+
+// The line the template parser reads: every argument as one item, quoted where it must
+// be, so that each arrives as given.
+std::string Line(std::span<char* const> args) {
+    std::string line;
+    for (const char* a : args) {
+        if (!line.empty()) line += ' ';
+        line += platform::QuoteItem(a);
+    }
+    return line;
+}
+
+// The entries of the table's items after a parse; released on every way out.
+class Entries {
+  public:
+    Entries() {
+        DynStr0::dStrInC(Template(), templ_);
+        ArgsSupport::AllocParamsArray(templ_, params_);
+    }
+    ~Entries() {
+        ArgsSupport::DisposeParamsArray(templ_, params_);
+        DynStr0::dStrDispose(templ_);
+    }
+    Entries(const Entries&) = delete;
+    Entries& operator=(const Entries&) = delete;
+
+    bool Read(const std::string& text, std::string& why) {
+        DynStr line;
+        DynStr0::dStrInC(text, line);
+        const bool read = ArgsSupport::GetParams(line, templ_, params_, why);
+        DynStr0::dStrDispose(line);
+        return read;
+    }
+    // The entry of the table item `keyword`.
+    const ArgsSupport::ParamEntry& operator[](std::string_view keyword) const {
+        size_t i = 0;
+        while (i + 1 < std::size(Options_) && keyword != Options_[i].keyword) ++i;
+        return params_[i];
+    }
+
+  private:
+    DynStr templ_;
+    ArgsSupport::ParamsArray params_ = nullptr;
+};
+
+// The table item a word names as a keyword ("-at" or "-At=1"), or null.
+const OptionSpec* KeywordOf(std::string_view word) {
+    word = word.substr(0, word.find('='));
+    for (const OptionSpec& o : Options_) {
+        const std::string_view name = o.keyword;
+        if (name.size() != word.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < name.size() && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(name[i])) ==
+                   std::tolower(static_cast<unsigned char>(word[i]));
+        if (same) return &o;
+    }
+    return nullptr;
+}
+
+// The first word that looks like an option but names none (values after their keyword
+// do not count), or "".
+std::string UnknownOption(std::span<char* const> args) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string_view word = args[i];
+        if (const OptionSpec* o = KeywordOf(word)) {
+            // A keyword's value is the next word unless it came after "=".
+            if (std::string_view(o->qualifiers) == "/K" && word.find('=') == std::string::npos) ++i;
+            continue;
+        }
+        if (word.size() > 1 && word[0] == '-') return std::string(word);
+    }
+    return "";
+}
+
+} // namespace
+
 bool Parse(std::span<char* const> args, Options& options, std::string& error) {
     options = Options{};
-    std::string sheet;
-    bool fpsGiven = false, speedGiven = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string word = args[i];
-        auto value = [&](std::string& text) {
-            if (i + 1 >= args.size()) {
-                error = word + " needs a value";
-                return false;
-            }
-            text = args[++i];
-            return true;
-        };
-        std::string text;
-        double real = 0;
-        long whole = 0;
-        if (SameWord(word, "-At") || SameWord(word, "-From") || SameWord(word, "-To")) {
-            if (!value(text)) return false;
-            if (!ReadReal(text, real) || real < 0) {
-                error = word + " wants seconds of match time (0 or more), not \"" + text + "\"";
-                return false;
-            }
-            (SameWord(word, "-At")     ? options.at
-             : SameWord(word, "-From") ? options.from
-                                       : options.to) = real;
-        } else if (SameWord(word, "-Event")) {
-            if (!value(text)) return false;
-            if (!ReadWhole(text, whole) || whole < 1) {
-                error = "-Event wants an event number (1 or more), not \"" + text + "\"";
-                return false;
-            }
-            options.event = whole;
-        } else if (SameWord(word, "-Around")) {
-            if (!value(text)) return false;
-            if (!ReadReal(text, real) || real < 0) {
-                error = "-Around wants seconds of match time (0 or more), not \"" + text + "\"";
-                return false;
-            }
-            options.around = real;
-        } else if (SameWord(word, "-Frame")) {
-            if (!value(text)) return false;
-            if (!ReadWhole(text, whole) || whole < 0) {
-                error = "-Frame wants a snapshot number (0 or more), not \"" + text + "\"";
-                return false;
-            }
-            options.frame = whole;
-        } else if (SameWord(word, "-Scale")) {
-            if (!value(text)) return false;
-            if (!ReadReal(text, real) || real < MinScale || real > MaxScale) {
-                error = "-Scale wants a factor from 0.25 to 4, not \"" + text + "\"";
-                return false;
-            }
-            options.scale = real;
-        } else if (SameWord(word, "-Speed")) {
-            if (!value(text)) return false;
-            if (!ReadReal(text, real) || real < 0.01 || real > 1000) {
-                error = "-Speed wants a factor from 0.01 to 1000, not \"" + text + "\"";
-                return false;
-            }
-            options.speed = real;
-            speedGiven = true;
-        } else if (SameWord(word, "-Fps")) {
-            if (!value(text)) return false;
-            if (!ReadWhole(text, whole) || whole < 1 || whole > 240) {
-                error = "-Fps wants frames a second from 1 to 240, not \"" + text + "\"";
-                return false;
-            }
-            options.fps = static_cast<int>(whole);
-            fpsGiven = true;
-        } else if (SameWord(word, "-Sheet")) {
-            if (!value(text)) return false;
-            int columns = 0, rows = 0;
-            if (!ReadGrid(text, columns, rows) || columns < 1 || rows < 1 || columns > 32 ||
-                rows > 32) {
-                error = "-Sheet wants COLSxROWS (1 to 32 each, e.g. 4x3), not \"" + text + "\"";
-                return false;
-            }
-            options.sheetColumns = columns;
-            options.sheetRows = rows;
-            sheet = text;
-        } else if (SameWord(word, "-Overlay")) {
-            options.overlay = true;
-        } else if (!word.empty() && word[0] == '-' && word.size() > 1) {
-            error = "unknown option " + word;
-            return false;
-        } else if (options.trace.empty()) {
-            options.trace = word;
-        } else if (options.out.empty()) {
-            options.out = word;
-        } else {
-            error = "one trace and one output only; what is \"" + word + "\"?";
+    // A lone "?" would be the parser's own help request; the program answers it first.
+    if (args.size() == 1 &&
+        (std::string_view(args[0]) == "?" || std::string_view(args[0]) == "--help")) {
+        error = "a trace file and an output file are needed";
+        return false;
+    }
+    Entries entries;
+    std::string why;
+    if (!entries.Read(Line(args), why)) {
+        // A word too many is most often an option misspelt: name it rather than the
+        // word the parser met last.
+        const std::string unknown = UnknownOption(args);
+        error = why.rfind("unexpected argument", 0) == 0 && !unknown.empty()
+                    ? "unknown option \"" + unknown + "\""
+                    : why;
+        return false;
+    }
+    auto text = [&](std::string_view keyword) {
+        return std::string(entries[keyword].StrParam.view());
+    };
+    for (std::string_view positional : {"-Trace", "-Out"}) {
+        const std::string word = entries[positional].given ? text(positional) : "";
+        // Words that look like options but name none are refused rather than taken as files.
+        if (word.size() > 1 && word[0] == '-') {
+            error = "unknown option \"" + word + "\"";
             return false;
         }
     }
+    options.trace = entries["-Trace"].given ? text("-Trace") : "";
+    options.out = entries["-Out"].given ? text("-Out") : "";
+    std::string sheet;
+    const bool fpsGiven = entries["-Fps"].given, speedGiven = entries["-Speed"].given;
+    double real = 0;
+    long whole = 0;
+    for (const char* keyword : {"-At", "-From", "-To"}) {
+        if (!entries[keyword].given) continue;
+        const std::string value = text(keyword);
+        if (!ReadReal(value, real) || real < 0) {
+            error = std::string(keyword) + " wants seconds of match time (0 or more), not \"" +
+                    value + "\"";
+            return false;
+        }
+        (keyword == std::string_view("-At")     ? options.at
+         : keyword == std::string_view("-From") ? options.from
+                                                : options.to) = real;
+    }
+    if (entries["-Event"].given) {
+        const std::string value = text("-Event");
+        if (!ReadWhole(value, whole) || whole < 1) {
+            error = "-Event wants an event number (1 or more), not \"" + value + "\"";
+            return false;
+        }
+        options.event = whole;
+    }
+    if (entries["-Around"].given) {
+        const std::string value = text("-Around");
+        if (!ReadReal(value, real) || real < 0) {
+            error = "-Around wants seconds of match time (0 or more), not \"" + value + "\"";
+            return false;
+        }
+        options.around = real;
+    }
+    if (entries["-Frame"].given) {
+        const std::string value = text("-Frame");
+        if (!ReadWhole(value, whole) || whole < 1) {
+            error = "-Frame wants a snapshot number (1 or more), not \"" + value + "\"";
+            return false;
+        }
+        options.frame = whole;
+    }
+    if (entries["-Scale"].given) {
+        const std::string value = text("-Scale");
+        if (!ReadReal(value, real) || real < MinScale || real > MaxScale) {
+            error = "-Scale wants a factor from 0.25 to 4, not \"" + value + "\"";
+            return false;
+        }
+        options.scale = real;
+    }
+    if (speedGiven) {
+        const std::string value = text("-Speed");
+        if (!ReadReal(value, real) || real < 0.01 || real > 1000) {
+            error = "-Speed wants a factor from 0.01 to 1000, not \"" + value + "\"";
+            return false;
+        }
+        options.speed = real;
+    }
+    if (fpsGiven) {
+        const std::string value = text("-Fps");
+        if (!ReadWhole(value, whole) || whole < 1 || whole > 240) {
+            error = "-Fps wants frames a second from 1 to 240, not \"" + value + "\"";
+            return false;
+        }
+        options.fps = static_cast<int>(whole);
+    }
+    if (entries["-Sheet"].given) {
+        const std::string value = text("-Sheet");
+        int columns = 0, rows = 0;
+        if (!ReadGrid(value, columns, rows) || columns < 1 || rows < 1 || columns > 32 ||
+            rows > 32) {
+            error = "-Sheet wants COLSxROWS (1 to 32 each, e.g. 4x3), not \"" + value + "\"";
+            return false;
+        }
+        options.sheetColumns = columns;
+        options.sheetRows = rows;
+        sheet = value;
+    }
+    options.overlay = entries["-Overlay"].given;
     if (options.trace.empty() || options.out.empty()) {
         error = "a trace file and an output file are needed";
         return false;

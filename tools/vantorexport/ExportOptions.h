@@ -16,7 +16,7 @@ struct Options {
     Kind kind = Kind::Png;
     std::string extension;        // ".png", ".gif", ".mp4" or ".webm" (lower case)
     std::optional<double> at;     // -At seconds
-    std::optional<long> frame;    // -Frame number
+    std::optional<long> frame;    // -Frame number, counted from 1
     std::optional<double> from;   // -From seconds
     std::optional<double> to;     // -To seconds
     std::optional<long> event;    // -Event number, counted from 1
@@ -32,11 +32,26 @@ struct Options {
 inline constexpr double MinScale = 0.25;
 inline constexpr double MaxScale = 4.0;
 
+// One option of the command line: its keyword and qualifiers as the template parser reads
+// them, the value's name in the usage text ("" for a switch or a positional item) and what
+// it does. The one table of them makes both the template and the usage text.
+struct OptionSpec {
+    const char* keyword;    // "-At"
+    const char* qualifiers; // "/K" a keyword with a value, "/S" a switch, "" positional
+    const char* value;      // "SECS"
+    const char* help;
+};
+std::span<const OptionSpec> Table();
+
+// The template built from the table ("-Trace,-Out,-At/K,...").
+std::string Template();
+
 // The usage text that --help prints.
 std::string Usage();
 
-// Reads the arguments after the program name. False with a one-line message in `error`
-// for anything it cannot use.
+// Reads the arguments after the program name through the keyword-template parser (a value
+// follows its keyword after a blank or "=", keywords in any case). False with a one-line
+// message in `error` for anything it cannot use.
 bool Parse(std::span<char* const> args, Options& options, std::string& error);
 
 // For a PNG sequence: OUT with its one %d or %0Nd replaced by the number. Empty when OUT

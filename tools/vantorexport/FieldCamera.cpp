@@ -46,18 +46,13 @@ std::vector<platform::Rgb> Palette() {
 
 namespace {
 
-// Draws the snapshot the way the viewer draws a frame: a cleared drawing buffer, the
-// pieces, then the status box and the timeline when asked. The field's rows in the buffer.
+// Draws the snapshot the way the viewer draws a frame: a cleared drawing buffer, then the
+// frame composer's pieces and overlay. The field's rows in the buffer.
 const platform::Bitmap& Draw(const VantorSpecs::Snapshot& snapshot, const Overlay* overlay) {
     if (!firstFrame) VantorGraphics::SwapDrawingBuffers();
     firstFrame = false;
-    VantorGraphics::DrawSnapshot(snapshot);
-    platform::RasterPort& port = VantorGraphics::DrawingPort();
-    if (overlay != nullptr) {
-        StatusOverlay::DrawStatus(port, overlay->status);
-        StatusOverlay::DrawTimeline(port, overlay->fraction);
-    }
-    return *port.GetBitMap();
+    FrameComposer::Compose(snapshot, overlay != nullptr ? *overlay : FrameComposer::Overlay{});
+    return *VantorGraphics::DrawingPort().GetBitMap();
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 #include "model/VantorSpecs.h"
 #include "platform/ColorMap.h"
 #include "tools/vantorexport/Picture.h"
-#include "viewer/StatusOverlay.h"
+#include "viewer/FrameComposer.h"
 
 #include <array>
 #include <vector>
@@ -17,11 +17,8 @@ namespace FieldCamera {
 // Opens the game screen (off-screen when the program forwent the display).
 void Start();
 
-// The viewer's status overlay over a frame: the status box and the timeline mark.
-struct Overlay {
-    StatusOverlay::Status status;
-    double fraction = 0.0; // Where the snapshot lies on the timeline, 0 to 1.
-};
+// What goes over a frame, as the window draws it.
+using Overlay = FrameComposer::Overlay;
 
 // The snapshot as the window shows it, with the overlay drawn over it when one is given.
 Picture::Image Take(const VantorSpecs::Snapshot& snapshot, const Overlay* overlay = nullptr);
@@ -29,8 +26,8 @@ Picture::Image Take(const VantorSpecs::Snapshot& snapshot, const Overlay* overla
 void Take(const VantorSpecs::Snapshot& snapshot, Picture::Image& image,
           const Overlay* overlay = nullptr);
 
-// The snapshot's field as the renderer's pens (801 * 801, row after row), for outputs
-// that map pens to their own colour indices; PenColours gives each pen's colour.
+// The snapshot's field as the renderer's pens (the field's width by its height, row after row), for
+// outputs that map pens to their own colour indices; PenColours gives each pen's colour.
 void TakePens(const VantorSpecs::Snapshot& snapshot, std::vector<uint8_t>& pens,
               const Overlay* overlay = nullptr);
 std::array<platform::Rgb, 256> PenColours();

@@ -21,6 +21,10 @@ std::optional<long> SnapshotAt(const std::vector<float>& times, double seconds) 
     return found;
 }
 
+bool PastTheEnd(const std::vector<float>& times, double seconds) {
+    return !times.empty() && Millis(seconds) > times.back();
+}
+
 bool Range(const std::vector<float>& times, std::optional<double> from, std::optional<double> to,
            long& first, long& last) {
     first = -1;

@@ -11,6 +11,10 @@ namespace Schedule {
 // The last snapshot whose time is at or before `seconds`; none when every snapshot is later.
 std::optional<long> SnapshotAt(const std::vector<float>& times, double seconds);
 
+// True when `seconds` lies after the last snapshot's time (compared as the reader holds
+// the times), so that no snapshot of the match is shown at that time.
+bool PastTheEnd(const std::vector<float>& times, double seconds);
+
 // The snapshots from `from` to `to` seconds (both included; unset = open): first and last
 // index. False when no snapshot lies in the range.
 bool Range(const std::vector<float>& times, std::optional<double> from, std::optional<double> to,

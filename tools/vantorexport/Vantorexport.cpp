@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 #include "platform/ProgramPipe.h"
 #include "platform/Requester.h"
+#include "platform/TaskSignals.h"
 #include "support/Break.h"
 #include "tools/vantorexport/ExportOptions.h"
 #include "tools/vantorexport/FieldCamera.h"
@@ -13,6 +14,9 @@
 #include "tools/vantorexport/Progress.h"
 #include "tools/vantorexport/Schedule.h"
 #include "tools/vantorexport/TraceScan.h"
+#include "viewer/EventMarks.h"
+#include "viewer/FrameComposer.h"
+#include "viewer/StatusOverlay.h"
 
 #include <cstdio>
 #include <string_view>
@@ -32,12 +36,15 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-// A break between two frames ends the export; the pending output removes itself as the
-// exception unwinds.
+// A break (Ctrl-C, SIGTERM or SIGHUP) between two frames ends the export; the pending
+// output removes itself as the exception unwinds, and the exit status names the signal
+// as the shell would.
 void CheckBreak(const std::string& out) {
     if (!Break::TstBreak()) return;
-    std::fprintf(stderr, "\nvantorexport: stopped by a break; %s was not written\n", out.c_str());
-    throw platform::ProgramExit{130};
+    const int status = platform::BreakExitStatus();
+    std::fprintf(stderr, "\nvantorexport: stopped by %s; %s was not written\n",
+                 status == 130 ? "a break" : platform::BreakSignalName(), out.c_str());
+    throw platform::ProgramExit{status};
 }
 
 // Renders snapshots in file order, reading the trace once.
@@ -45,10 +52,12 @@ class Frames {
   public:
     // `times` are the times of every snapshot of the trace, for the overlay's total and
     // timeline.
-    Frames(const Options& options, const std::vector<float>& times)
+    Frames(const Options& options, const std::vector<float>& times,
+           const MatchEvents::Finder& events)
         : stream_(options.trace), scale_(options.scale),
-          scaled_(Picture::ScaledLength(801, options.scale) != 801), overlaid_(options.overlay),
-          speed_(options.speed), times_(times) {}
+          scaled_(Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale) !=
+                  FrameComposer::FieldWidth()),
+          overlaid_(options.overlay), speed_(options.speed), times_(times), events_(events) {}
     // The picture of snapshot `index` (at or after the last one asked for), valid until
     // the next call; null with a message when the trace ends first or refuses a snapshot.
     const Picture::Image* Get(long index, std::string& error) {
@@ -73,13 +82,15 @@ class Frames {
     bool Unscaled() const { return !scaled_; }
 
   private:
-    // The viewer's status overlay for snapshot `index` (just read), as the viewer shows it
-    // while playing with the whole file known; null without -Overlay.
+    // The viewer's overlay for snapshot `index` (just read), as the window shows it while
+    // playing with the whole file known and every kind of event marked; null without
+    // -Overlay.
     const FieldCamera::Overlay* OverlayFor(long index) {
         if (!overlaid_) return nullptr;
-        StatusOverlay::Status& status = overlay_.status;
+        const std::size_t number = static_cast<std::size_t>(index);
+        StatusOverlay::Status& status = overlay_.box;
         status.timeMs = snapshot_.time;
-        status.number = static_cast<std::size_t>(index) + 1;
+        status.number = number + 1;
         status.count = times_.size();
         status.lastTimeMs = times_.back();
         status.speed = static_cast<float>(speed_);
@@ -87,8 +98,9 @@ class Frames {
         const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot_.pucks);
         status.red = sides.red;
         status.blue = sides.blue;
-        overlay_.fraction =
-            StatusOverlay::SnapshotFraction(static_cast<std::size_t>(index), times_.size());
+        overlay_.status = true;
+        overlay_.fraction = StatusOverlay::SnapshotFraction(number, times_.size());
+        FrameComposer::AddEvents(overlay_, events_, number, times_.size(), EventMarks::KindsOf(0));
         return &overlay_;
     }
 
@@ -98,6 +110,7 @@ class Frames {
     bool overlaid_;
     double speed_;
     const std::vector<float>& times_;
+    const MatchEvents::Finder& events_;
     FieldCamera::Overlay overlay_;
     long current_ = -1;
     VantorSpecs::Snapshot snapshot_;
@@ -114,15 +127,35 @@ bool WritePng(const Picture::Image& image, const std::string& out, std::string& 
     return pending.Commit(error);
 }
 
-int ExportPng(const Options& options, const std::vector<float>& times) {
+// A choice past the match's last snapshot is refused as a bad command line, naming the
+// end, by the same rule the viewer applies to -Start.
+int PastTheEnd(const std::string& choice, const std::vector<float>& times) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "vantorexport: %s: past the end of the match (last snapshot %zu at %.2f s)\n",
+                  choice.c_str(), times.size(), times.back() / 1000.0);
+    std::fputs(text, stderr);
+    return 2;
+}
+
+// A number of seconds as a person would type it back (12.5, 99).
+std::string Seconds(double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", seconds);
+    return text;
+}
+
+int ExportPng(const Options& options, const std::vector<float>& times,
+              const MatchEvents::Finder& events) {
     long index = static_cast<long>(times.size()) - 1;
     if (options.frame) {
-        if (*options.frame >= static_cast<long>(times.size()))
-            return Fail("-Frame " + std::to_string(*options.frame) + " is past the end: " +
-                        options.trace + " has " + std::to_string(times.size()) +
-                        " snapshots (0 to " + std::to_string(times.size() - 1) + ")");
-        index = *options.frame;
+        // Snapshot numbers count from 1, as the viewer's status box shows them.
+        if (*options.frame > static_cast<long>(times.size()))
+            return PastTheEnd("-Frame " + std::to_string(*options.frame), times);
+        index = *options.frame - 1;
     } else if (options.at) {
+        if (Schedule::PastTheEnd(times, *options.at))
+            return PastTheEnd("-At " + Seconds(*options.at), times);
         const std::optional<long> at = Schedule::SnapshotAt(times, *options.at);
         if (!at) {
             char text[160];
@@ -133,34 +166,39 @@ int ExportPng(const Options& options, const std::vector<float>& times) {
         }
         index = *at;
     }
-    Frames frames(options, times);
+    Frames frames(options, times, events);
     std::string error;
     const Picture::Image* image = frames.Get(index, error);
     if (image == nullptr || !WritePng(*image, options.out, error)) return Fail(error);
     return 0;
 }
 
-int ExportSequence(const Options& options, const std::vector<float>& times, long first, long last) {
-    Frames frames(options, times);
+int ExportSequence(const Options& options, const std::vector<float>& times,
+                   const MatchEvents::Finder& events, long first, long last) {
+    Frames frames(options, times, events);
     Progress::Line progress("vantorexport", last - first + 1);
     std::string error;
     for (long i = first; i <= last; ++i) {
-        const std::string name = ExportOptions::NumberedName(options.out, i);
+        // Files are numbered by snapshot from 1, as the viewer's status box counts.
+        const std::string name = ExportOptions::NumberedName(options.out, i + 1);
         const Picture::Image* image = frames.Get(i, error);
-        if (image == nullptr || !WritePng(*image, name, error)) return Fail(error);
+        if (image == nullptr) return Fail(error);
+        if (i == first && !OutputFile::MakeFolderFor(name, error)) return Fail(error);
+        if (!WritePng(*image, name, error)) return Fail(error);
         progress.Step(i - first + 1);
-        CheckBreak(ExportOptions::NumberedName(options.out, i + 1));
+        CheckBreak(ExportOptions::NumberedName(options.out, i + 2));
     }
     return 0;
 }
 
-int ExportSheet(const Options& options, const std::vector<float>& times, long first, long last) {
+int ExportSheet(const Options& options, const std::vector<float>& times,
+                const MatchEvents::Finder& events, long first, long last) {
     const int columns = options.sheetColumns;
     const int rows = options.sheetRows;
     const std::vector<long> picks = Schedule::SheetPicks(first, last, long{columns} * rows);
-    Frames frames(options, times);
-    const int cellWidth = Picture::ScaledLength(801, options.scale);
-    const int cellHeight = Picture::ScaledLength(801, options.scale);
+    Frames frames(options, times, events);
+    const int cellWidth = Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale);
+    const int cellHeight = Picture::ScaledLength(FrameComposer::FieldHeight(), options.scale);
     Picture::Image sheet(columns * cellWidth + (columns + 1) * SheetGap,
                          rows * (cellHeight + CaptionHeight) + (rows + 1) * SheetGap,
                          SheetBackground);
@@ -174,7 +212,8 @@ int ExportSheet(const Options& options, const std::vector<float>& times, long fi
             SheetGap + static_cast<int>(k / columns) * (cellHeight + CaptionHeight + SheetGap);
         Picture::Place(*image, sheet, x, y);
         Picture::Caption(sheet, x + 1, y + cellHeight + 2,
-                         CellCaption(times[static_cast<size_t>(picks[k])], picks[k]), CaptionInk);
+                         CellCaption(times[static_cast<size_t>(picks[k])], picks[k] + 1),
+                         CaptionInk);
         progress.Step(static_cast<long>(k) + 1);
         CheckBreak(options.out);
     }
@@ -182,7 +221,8 @@ int ExportSheet(const Options& options, const std::vector<float>& times, long fi
     return 0;
 }
 
-int ExportGif(const Options& options, const std::vector<float>& times, long first, long last) {
+int ExportGif(const Options& options, const std::vector<float>& times,
+              const MatchEvents::Finder& events, long first, long last) {
     const std::vector<Schedule::GifFrame> plan =
         Schedule::GifFrames(times, first, last, options.speed);
     OutputFile::Pending pending;
@@ -190,7 +230,7 @@ int ExportGif(const Options& options, const std::vector<float>& times, long firs
     if (!pending.Create(options.out, error)) return Fail(error);
     const std::vector<platform::Rgb> palette = FieldCamera::Palette();
     PaletteMapper mapper(palette);
-    Frames frames(options, times);
+    Frames frames(options, times, events);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
     // At scale 1 every pixel is a pen of the renderer, mapped through a table; scaled
     // pictures are mapped colour by colour.
@@ -198,8 +238,8 @@ int ExportGif(const Options& options, const std::vector<float>& times, long firs
     const std::array<platform::Rgb, 256> penColours = FieldCamera::PenColours();
     for (size_t pen = 0; pen < penIndex.size(); ++pen)
         penIndex[pen] = mapper.Index(penColours[pen]);
-    const int width = Picture::ScaledLength(801, options.scale);
-    const int height = Picture::ScaledLength(801, options.scale);
+    const int width = Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale);
+    const int height = Picture::ScaledLength(FrameComposer::FieldHeight(), options.scale);
     std::unique_ptr<platform::GifWriter> gif =
         platform::GifWriter::Create(pending.TemporaryPath(), width, height, palette, error);
     if (!gif) return Fail(error);
@@ -223,7 +263,8 @@ int ExportGif(const Options& options, const std::vector<float>& times, long firs
     return 0;
 }
 
-int ExportVideo(const Options& options, const std::vector<float>& times, long first, long last,
+int ExportVideo(const Options& options, const std::vector<float>& times,
+                const MatchEvents::Finder& events, long first, long last,
                 const std::string& ffmpeg) {
     const std::vector<long> plan =
         Schedule::VideoFrames(times, first, last, options.fps, options.speed);
@@ -233,8 +274,10 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
     // Frames go to ffmpeg as 4:2:0 pictures with even sides, the form the usual players
     // want: converted here through integer tables, half the bytes of RGB, and no colour
     // conversion left for ffmpeg.
-    const int width = Picture::EvenLength(Picture::ScaledLength(801, options.scale));
-    const int height = Picture::EvenLength(Picture::ScaledLength(801, options.scale));
+    const int width =
+        Picture::EvenLength(Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale));
+    const int height =
+        Picture::EvenLength(Picture::ScaledLength(FrameComposer::FieldHeight(), options.scale));
     const bool webm = options.extension == ".webm";
     std::vector<std::string> command = {ffmpeg,
                                         "-hide_banner",
@@ -265,7 +308,7 @@ int ExportVideo(const Options& options, const std::vector<float>& times, long fi
     }
     command.emplace_back("-y");
     command.push_back(pending.TemporaryPath());
-    Frames frames(options, times);
+    Frames frames(options, times, events);
     std::unique_ptr<platform::ProgramPipe> encoder = platform::ProgramPipe::Start(command, error);
     if (!encoder) return Fail(error);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
@@ -354,7 +397,7 @@ bool ChooseEvent(const MatchEvents::Finder& events, ExportOptions::Options& opti
     }
     const MatchEvents::Event& e = all[static_cast<size_t>(k - 1)];
     if (options.kind == Kind::Png) {
-        options.frame = static_cast<long>(e.snapshot);
+        options.frame = static_cast<long>(e.snapshot) + 1;
         return true;
     }
     const double seconds = e.time / 1000.0;
@@ -364,9 +407,9 @@ bool ChooseEvent(const MatchEvents::Finder& events, ExportOptions::Options& opti
     return true;
 }
 
-std::string CellCaption(float timeMs, long index) {
+std::string CellCaption(float timeMs, long number) {
     char text[64];
-    std::snprintf(text, sizeof text, "%.2f s  #%ld", timeMs / 1000.0, index);
+    std::snprintf(text, sizeof text, "%.2f s  #%ld", timeMs / 1000.0, number);
     return text;
 }
 
@@ -374,6 +417,8 @@ int Run() {
     // A batch tool: no window on a display, no requester waiting for a person.
     platform::ForgoDisplay();
     platform::AnswerRequestersAlone();
+    // `timeout` and a closing terminal stop an export as Ctrl-C does.
+    platform::InstallStopHandlers();
     const auto args = platform::Arguments();
     if (args.size() == 1 &&
         (std::string_view(args[0]) == "?" || std::string_view(args[0]) == "--help")) {
@@ -399,7 +444,8 @@ int Run() {
     }
     std::vector<float> times;
     MatchEvents::Finder events;
-    if (!TraceScan::ReadTimes(options.trace, times, error, options.event ? &events : nullptr))
+    if (!TraceScan::ReadTimes(options.trace, times, error,
+                              options.event || options.overlay ? &events : nullptr))
         return Fail(error);
     if (times.empty()) return Fail(options.trace + " holds no snapshot");
     if (options.event && !ChooseEvent(events, options, error)) return Fail(error);
@@ -416,11 +462,11 @@ int Run() {
     }
     FieldCamera::Start();
     switch (options.kind) {
-    case Kind::Png: return ExportPng(options, times);
-    case Kind::PngSequence: return ExportSequence(options, times, first, last);
-    case Kind::Sheet: return ExportSheet(options, times, first, last);
-    case Kind::Gif: return ExportGif(options, times, first, last);
-    case Kind::Video: return ExportVideo(options, times, first, last, ffmpeg);
+    case Kind::Png: return ExportPng(options, times, events);
+    case Kind::PngSequence: return ExportSequence(options, times, events, first, last);
+    case Kind::Sheet: return ExportSheet(options, times, events, first, last);
+    case Kind::Gif: return ExportGif(options, times, events, first, last);
+    case Kind::Video: return ExportVideo(options, times, events, first, last, ffmpeg);
     }
     return 1;
 }

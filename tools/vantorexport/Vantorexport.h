@@ -17,7 +17,8 @@
 namespace Vantorexport {
 
 // The body run by the program lifecycle: the exit status (0 done, 1 a bad trace or a
-// failed write, 2 a bad command line or no ffmpeg, 130 after a break).
+// failed write, 2 a bad command line or no ffmpeg, 128 + the signal after Ctrl-C,
+// SIGTERM or SIGHUP).
 int Run();
 
 // Turns RGB pictures into indices of a fixed palette (at most 256 colours): a colour of
@@ -41,8 +42,8 @@ class PaletteMapper {
 bool ChooseEvent(const MatchEvents::Finder& events, ExportOptions::Options& options,
                  std::string& error);
 
-// The caption of a sheet's cell: the snapshot's match time and number.
-std::string CellCaption(float timeMs, long index);
+// The caption of a sheet's cell: the snapshot's match time and number (from 1).
+std::string CellCaption(float timeMs, long number);
 
 // Layout of a contact sheet.
 inline constexpr int SheetGap = 4;

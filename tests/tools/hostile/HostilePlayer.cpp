@@ -14,6 +14,9 @@
 //               most 10 s) for PIDFILE.measured before it answers; then plays on
 //   requester   asks a requester at turn 1, then plays on
 //   hang-end    never ends after the -1 message
+//   end-at-3    ends with status 0 on reading message 3, before answering it
+//   bad-end     ends with status 5 after the -1 message
+//   chatty      writes a line to its standard output every turn and at its end
 
 #include "platform/PipeService.h"
 #include "platform/Requester.h"
@@ -88,10 +91,15 @@ int main(int argc, char** argv) {
         }
         const auto turn = static_cast<int>(std::strtol(first.c_str(), nullptr, 10));
         const std::string move = "0.00 0.00 0.00 0.00 0.00\n";
+        if (mode == "chatty") {
+            std::printf("chatty thinks about turn %d\n", turn);
+            std::fflush(stdout);
+        }
         if (turn == -1) {
             if (mode == "hang-end") Sleep(30000);
-            return 0;
+            return mode == "bad-end" ? 5 : 0;
         }
+        if (mode == "end-at-3" && turn == 3) return 0;
         if (mode == "late" && turn == 2) Sleep(1400);
         if ((mode == "flood" || mode == "flood-hold") && turn == 1) {
             std::string line(199, 'f');
