@@ -1,5 +1,7 @@
 #include "model/TraceReader.h"
 
+#include "model/SnapshotTime.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -77,6 +79,7 @@ std::string Opened::Message(std::string_view path) const {
 Opened Reader::Open(std::string_view path) {
     Close();
     path_.assign(path);
+    hasPrevious_ = false;
     lastOffset_ = 0;
     lastComplete_ = false;
     if (!input_.Open(path_.c_str())) return {input_.Error()};
@@ -91,6 +94,7 @@ void Reader::Close() {
 
 bool Reader::Seek(std::uint64_t offset) {
     failed_ = false;
+    hasPrevious_ = false;
     return input_.Seek(offset);
 }
 
@@ -179,11 +183,22 @@ Result Reader::Next(float& time, Pucks& pucks, Bumpers& bumpers, Sleds& sleds) {
         BadToken(1, nullptr, -1, -1, "time", "a number");
         return Refuse(Section::Time);
     }
+    const SnapshotTime::Verdict verdict = SnapshotTime::Judge(time, hasPrevious_, previousTime_);
+    if (verdict != SnapshotTime::Verdict::Valid) [[unlikely]] {
+        problem_ = {};
+        problem_.kind = Problem::Kind::Time;
+        problem_.verdict = verdict;
+        problem_.time = time;
+        problem_.previousTime = previousTime_;
+        return Refuse(Section::Time);
+    }
     int32_t nPucks = 0, nBumpers = 0, nSleds = 0;
     if (!ReadPieces(pucks, nPucks, "puck")) return Refuse(Section::Pucks);
     if (!ReadPieces(bumpers, nBumpers, "bumper")) return Refuse(Section::Bumpers);
     if (!ReadSleds(sleds, nSleds)) return Refuse(Section::Sleds);
     lastComplete_ = nPucks == NumPucks && nBumpers == NumBumpers && nSleds == NumSleds;
+    previousTime_ = time;
+    hasPrevious_ = true;
     return {Outcome::Snapshot, {}};
 }
 
@@ -257,6 +272,7 @@ std::string Reader::Cause(std::string_view line) const {
                std::to_string(piece == "puck"     ? NumPucks
                               : piece == "bumper" ? NumBumpers
                                                   : NumSleds);
+    case Problem::Kind::Time: return SnapshotTime::Explain(p.verdict, p.time, p.previousTime);
     case Problem::Kind::TrailCount:
         return where + "the trail count " + std::to_string(p.value) + " is outside 0 to " +
                std::to_string(TrailSize);

@@ -7,6 +7,7 @@
 // instance. It throws nothing and calls nothing that throws, so that it builds without
 // exceptions (a page compiled to WebAssembly reads traces with it).
 
+#include "model/SnapshotTime.h"
 #include "model/TraceLines.h"
 #include "model/TraceTokens.h"
 #include "model/VantorSpecs.h"
@@ -75,9 +76,10 @@ class Reader {
     const std::string& Path() const { return path_; }
 
     // Reads the next snapshot in place: entries beyond a section's count keep what they
-    // held. The end when no further snapshot line follows (and on every call after that,
-    // until a seek). A malformed snapshot gives its fault, also on every later call until
-    // a seek; what it filled before the fault is not to be used.
+    // held. A time that SnapshotTime refuses is malformed (section Time). The end when no further
+    // snapshot line follows (and on every call after that, until a seek). A malformed snapshot
+    // gives its fault, also on every later call until a seek; what it filled before the fault is
+    // not to be used.
     Result Next(float& time, VantorSpecs::Pucks& pucks, VantorSpecs::Bumpers& bumpers,
                 VantorSpecs::Sleds& sleds);
     Result Next(VantorSpecs::Snapshot& s) { return Next(s.time, s.pucks, s.bumpers, s.sleds); }
@@ -95,7 +97,11 @@ class Reader {
   private:
     // What failed, noted where it failed and put in words by Refuse.
     struct Problem {
-        enum class Kind : std::uint8_t { Missing, Token, Count, TrailCount } kind = Kind::Missing;
+        enum class Kind : std::uint8_t { Missing, Token, Count, TrailCount, Time };
+        Kind kind = Kind::Missing;
+        SnapshotTime::Verdict verdict = SnapshotTime::Verdict::Valid;
+        float time = 0.0f;
+        float previousTime = 0.0f;
         const char* piece = nullptr; // "puck", "bumper", "sled"; none for a section's count
         const char* what = "";       // "time", "count", "x", "colour", ...
         const char* expected = "";   // "a number", "a whole number", "0, 1 or 2"
@@ -127,6 +133,10 @@ class Reader {
     std::string path_;
     std::uint64_t lastOffset_ = 0;
     bool lastComplete_ = false;
+    // The time of the snapshot read last, which the next one may not precede; none after
+    // an open or a seek (a seek goes to a snapshot read before, whose time was judged).
+    float previousTime_ = 0.0f;
+    bool hasPrevious_ = false;
     bool failed_ = false;
     Problem problem_;
     Fault fault_;

@@ -195,7 +195,7 @@ TEST_F(TraceFileIOReader, EntriesBeyondACountKeepTheirValues) {
     start.bumpers[3].pos = {7, 7};
     start.sleds[1].pos = {9, 9};
     start.sleds[1].trailNumPoints = 5;
-    const std::string negativePucks = "snapshot 1\n-3\n0\n0\n";
+    const std::string negativePucks = "snapshot 41\n-3\n0\n0\n";
     const ReadResult r = Read(Small + negativePucks, start);
     ASSERT_EQ(r.failure, "");
     ASSERT_EQ(r.snapshots.size(), 2u);
@@ -207,7 +207,7 @@ TEST_F(TraceFileIOReader, EntriesBeyondACountKeepTheirValues) {
         EXPECT_EQ(s.sleds[1].trailNumPoints, 5u);
     }
     // A negative or zero count reads no lines: the second snapshot changed nothing else.
-    EXPECT_EQ(r.snapshots[1].time, 1.0f);
+    EXPECT_EQ(r.snapshots[1].time, 41.0f);
     EXPECT_EQ(r.snapshots[1].pucks[0].pos.x, 10.0f);
     EXPECT_EQ(r.snapshots[1].sleds[0].trailNumPoints, 2u);
 }

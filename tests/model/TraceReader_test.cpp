@@ -125,10 +125,38 @@ TEST_F(TraceReaderTest, MalformedSnapshotsNameTheirSnapshotLineAndCause) {
         // Numbers count every line and snapshot before, whatever lies between.
         {header + With("30 40 1", "30 40 x"),
          Fault(Bumps, 2, 17, "bumper 0: the colour \"x\" is not 0, 1 or 2", 1)},
-        {header + With("snapshot 40.5", "Snapshot 80") + "\n" + CutAfter("40.5\n1\n"),
+        {header + With("snapshot 40.5", "Snapshot 80") + "\n" +
+             With("40.5", "120", CutAfter("40.5\n1\n")),
          Fault(Pucks, 3, 24, "the file ends before the line of puck 0", 2)},
     };
     for (const Case& c : cases) EXPECT_EQ(Read(c.text), c.want) << c.text;
+}
+
+// One rule for times: not before the start, not earlier than the snapshot before (the same
+// time again and a long pause are fine), and below 2^32 microseconds.
+TEST_F(TraceReaderTest, TimesFollowOneRule) {
+    struct Case {
+        std::vector<const char*> times;
+        std::string want;
+    };
+    const Case cases[] = {
+        {{"0", "40", "40", "100000", "4294967"}, "5 read; end"},
+        {{"-0", "0.01"}, "2 read; end"},
+        {{"0", "-40"}, Fault(Time, 2, 9, "the time -40.00 ms is before the start of the match", 1)},
+        {{"-0.5"}, Fault(Time, 1, 1, "the time -0.50 ms is before the start of the match")},
+        {{"0", "120", "80"},
+         Fault(Time, 3, 17, "the time 80.00 ms is earlier than the snapshot before (120.00 ms)",
+               2)},
+        {{"4294968"},
+         Fault(Time, 1, 1,
+               "the time 4294968.00 ms is past the longest match a replay can "
+               "time (4294967.30 ms)")},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        for (const char* t : c.times) text += With("40.5", t);
+        EXPECT_EQ(Read(text), c.want) << text;
+    }
 }
 
 // The format's edge-case files (also the fuzzers' seeds).

@@ -3,7 +3,7 @@
 # a good and a damaged trace.
 add_executable(trace_reader_noexceptions ${CMAKE_CURRENT_SOURCE_DIR}/model/TraceReaderNoExceptions.cpp
   ${PROJECT_SOURCE_DIR}/model/TraceReader.cpp ${PROJECT_SOURCE_DIR}/model/TraceLines.cpp
-  ${PROJECT_SOURCE_DIR}/model/VantorSpecs.cpp)
+  ${PROJECT_SOURCE_DIR}/model/SnapshotTime.cpp ${PROJECT_SOURCE_DIR}/model/VantorSpecs.cpp)
 target_include_directories(trace_reader_noexceptions PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_options(trace_reader_noexceptions PRIVATE -fno-exceptions)
 set_target_properties(trace_reader_noexceptions PROPERTIES RUNTIME_OUTPUT_DIRECTORY

@@ -178,6 +178,68 @@ TEST(TracechartTest, EventOptionsAndHelp) {
     EXPECT_EQ(out, "");
 }
 
+// A damaged trace lists the events before the damage, then the reader's message with the
+// snapshot's number; an empty or missing trace says so; every one ends with status 1.
+TEST(TracechartTest, DamagedEmptyAndMissingTracesSayWhy) {
+    const TempDir dir("vantor-tracechart");
+    const std::string events = Slurp(Data + "events.trace");
+    ASSERT_FALSE(events.empty());
+    std::string cutText; // The first 30 lines: snapshot 3 ends before its sled count.
+    for (std::size_t at = 0, lines = 0; lines < 30; ++lines) {
+        const std::size_t end = events.find('\n', at) + 1;
+        cutText += events.substr(at, end - at);
+        at = end;
+    }
+    std::string backText = events;
+    backText.replace(backText.rfind("snapshot 40"), 11, "snapshot 20");
+    const std::string cut = dir.File("cut.trace"), back = dir.File("back.trace"),
+                      empty = dir.File("empty.trace"), missing = dir.File("missing.trace"),
+                      png = dir.File("chart.png");
+    std::ofstream(cut) << cutText;
+    std::ofstream(back) << backText;
+    std::ofstream(empty) << "# nothing\n";
+    const std::string before = "    0.040  #2     capture Red takes 1 puck: 0\n"
+                               "    0.040  #2     capture Blue takes 2 pucks: 1 2\n"
+                               "    0.040  #2     lead    Blue 2 to 1 (was Tie)\n"
+                               "    0.040  #2     seam    Red sled crosses the seam in x\n"
+                               "    0.040  #2     seam    Blue sled crosses the seam in y\n";
+    const std::string cutError = "tracechart: TraceFileIO: ReadSleds() FAILED\n" + cut +
+                                 ": snapshot 3, line 31: the file ends before the sled count\n";
+    struct Case {
+        std::string args;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {cut + " -Events", 1, before, cutError},
+        {cut + " -Events -Csv", 1,
+         "time_s,snapshot,kind,side,count,red,blue,detail\n0.040,2,capture,Red,1,,,0\n"
+         "0.040,2,capture,Blue,2,,,1 2\n0.040,2,lead,Blue,,1,2,Tie\n"
+         "0.040,2,seam,Red,,,,sled 0 x\n0.040,2,seam,Blue,,,,sled 1 y\n",
+         cutError},
+        {cut + " -Png " + png, 1, "", cutError},
+        {back + " -Events", 1, before,
+         "tracechart: TraceFileIO: ReadTime() FAILED\n" + back +
+             ": snapshot 3, line 25: the time 20.00 ms is earlier than the snapshot before "
+             "(40.00 ms)\n"},
+        {empty + " -Events", 1, "", "tracechart: " + empty + " holds no snapshot\n"},
+        {empty + " -Png " + png, 1, "", "tracechart: " + empty + " holds no snapshot\n"},
+        {missing + " -Events", 1, "",
+         "tracechart: TraceFileIO: unable to open input file\n" + missing +
+             ": No such file or directory\n"},
+        {Data + "tiny.trace -Csv", 2, "",
+         "tracechart: -Csv goes with -Events (it lists the events as CSV)\n"
+         "Try tracechart --help\n"},
+    };
+    for (const Case& c : cases) {
+        std::string err, out;
+        EXPECT_EQ(RunChart(c.args, err, out), c.status) << c.args;
+        EXPECT_EQ(out, c.out) << c.args;
+        EXPECT_EQ(err, c.err) << c.args;
+        EXPECT_FALSE(std::ifstream(png).good()) << c.args << ": no chart from a bad trace";
+    }
+}
+
 // On the test program's X server the chart opens a window titled after the trace, which
 // stays until the program gets a break, then the program ends normally.
 TEST(TracechartTest, ShowsItsWindowUntilABreak) {

@@ -17,3 +17,6 @@ add_dependencies(test_tools_BotcheckKit hostile_player)
 
 # The report's parts: answer times, the list of turns above the budget, the JSON verdict.
 target_link_libraries(test_tools_BotcheckReport PRIVATE botcheck_lib)
+
+# The trace source alone.
+target_link_libraries(test_tools_BotcheckTraceSource PRIVATE botcheck_lib)

@@ -142,7 +142,7 @@ TEST_F(ReplayTest, FailuresStopWithTheirMessageAndNoResult) {
     struct Case {
         const char* name;
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     };
     std::string badPucks = Snapshot(0, 1, 1);
     badPucks.replace(badPucks.find("\n112\n"), 5, "\n113\n");
@@ -155,7 +155,8 @@ TEST_F(ReplayTest, FailuresStopWithTheirMessageAndNoResult) {
         {"bad time", {Trace("time.trace", "snapshot x\n")}, "TraceFileIO: ReadTime() FAILED"},
         {"negative time",
          {Trace("neg.trace", Snapshot(0, 1, 1) + Snapshot(-40, 1, 1))},
-         "Vantorscope: snapshot time out of range"},
+         "TraceFileIO: ReadTime() FAILED\n" + dir_.File("neg.trace") +
+             ": snapshot 2, line 125: the time -40.00 ms is before the start of the match"},
         {"missing file", {dir_.File("nothing.trace")}, "TraceFileIO: unable to open input file"},
         {"no arguments", {}, "Bad CLI Params"},
         {"unknown keyword", {"-Speed", "3"}, "Bad CLI Params"},
@@ -163,7 +164,7 @@ TEST_F(ReplayTest, FailuresStopWithTheirMessageAndNoResult) {
     for (const Case& c : cases) {
         const Outcome o = Run(c.args, "Ok");
         EXPECT_NE(o.status, 0) << c.name;
-        EXPECT_NE(o.err.find(std::string("Assertion vantorscope: ") + c.message), std::string::npos)
+        EXPECT_NE(o.err.find("Assertion vantorscope: " + c.message), std::string::npos)
             << c.name << ": " << o.err;
         EXPECT_EQ(o.out.find("Red  ="), std::string::npos) << c.name;
     }

@@ -1,6 +1,6 @@
 // The snapshot index against the trace reader: every move of the cursor must give the
 // snapshot that reading the file from its start gives, whatever lies between the
-// snapshots (headers, long comment lines, blank lines), whatever the order of their times,
+// snapshots (headers, long comment lines, blank lines), with repeated times and pauses,
 // and also when a snapshot leaves pieces out (they keep the values of earlier snapshots).
 
 #include "viewer/SnapshotIndex.h"
@@ -89,14 +89,14 @@ std::vector<Fixture> Fixtures() {
         f.push_back({"long lines across blocks", t});
     }
     {
-        const float times[] = {0, 80, 40, 40, 500, 120, 120, 90, 1000, 0, 1200, 1100};
+        const float times[] = {0, 40, 40, 40, 500, 520, 520, 590, 1000, 1000, 1200, 1300};
         std::string t;
         int i = 0;
         for (float time : times) {
             ++i;
             t += SnapshotText(time, i, 112, i % 3 * 20);
         }
-        f.push_back({"times out of order and repeated", t});
+        f.push_back({"times repeated and paused", t});
     }
     {
         // Snapshot 0 leaves pucks out (they keep their start values), 3 and 4 leave some
@@ -218,7 +218,7 @@ TEST_F(SnapshotIndexTest, AJumpAheadStreamsOnlyOnceAndABackStepReadsOneSnapshot)
 
 TEST_F(SnapshotIndexTest, TimeAndEndMovesFindTheirSnapshot) {
     const std::string path = dir_.File("time.trace");
-    const float times[] = {0, 40, 80, 80, 60, 200, 240, 100, 300};
+    const float times[] = {0, 40, 80, 80, 90, 200, 240, 240, 300};
     std::string text;
     int seed = 0;
     for (float t : times) text += SnapshotText(t, ++seed, 112, 3);
@@ -228,8 +228,8 @@ TEST_F(SnapshotIndexTest, TimeAndEndMovesFindTheirSnapshot) {
         std::size_t expected; // The one before the first snapshot later than the time.
     };
     const Case cases[] = {
-        {0, 0},   {39, 0},  {40, 1},  {80, 4},   {150, 4},
-        {200, 5}, {250, 7}, {300, 8}, {5000, 8}, {-5, 0},
+        {0, 0},   {39, 0},  {40, 1},  {80, 3},  {85, 3},   {150, 4},
+        {200, 5}, {240, 7}, {250, 7}, {300, 8}, {5000, 8}, {-5, 0},
     };
     for (bool fresh : {true, false}) {
         for (const Case& c : cases) {

@@ -3,11 +3,9 @@
 #include "graphics/GraphPlotWithAxes.h"
 #include "graphics/GraphText.h"
 #include "graphics/Screen.h"
-#include "model/TraceFileIO.h"
+#include "model/TraceReader.h"
 #include "model/VantorSpecs.h"
 #include "platform/PngWriter.h"
-#include "support/Assertions.h"
-#include "support/DynStr0.h"
 
 #include <cmath>
 #include <cstdio>
@@ -50,27 +48,33 @@ void DrawSeries(Obj::Object plot, const std::vector<Sample>& samples, size_t sid
 
 } // namespace
 
-std::vector<Sample> ReadTrace(const std::string& path, MatchEvents::Finder* events) {
-    DynStr name;
-    DynStr0::dStrInC(std::span<const char>(path.data(), path.size()), name);
-    TraceFileIO::OpenInFile(name);
+bool ReadTrace(const std::string& path, std::vector<Sample>& samples, std::string& error,
+               MatchEvents::Finder* events) {
+    samples.clear();
+    TraceReader::Reader reader;
+    const TraceReader::Opened opened = reader.Open(path);
+    if (!opened.ok()) {
+        error = opened.Message(path);
+        return false;
+    }
     // The snapshot is large; it lives on the heap.
     auto state = std::make_unique<VantorSpecs::Snapshot>();
-    std::vector<Sample> samples;
-    float time = 0.0f;
-    while (TraceFileIO::GetNextState(time, state->pucks, state->bumpers, state->sleds)) {
+    for (;;) {
+        const TraceReader::Result read = reader.Next(*state);
+        if (read.IsEnd()) return true;
+        if (read.IsMalformed()) {
+            error = TraceReader::Message(path, read.fault);
+            return false;
+        }
         Sample s;
-        s.seconds = time / 1000.0f;
+        s.seconds = state->time / 1000.0f;
         for (const VantorSpecs::Puck& p : state->pucks) {
             const auto c = static_cast<size_t>(p.color);
             if (c < s.held.size()) ++s.held[c];
         }
         samples.push_back(s);
-        if (events != nullptr) events->Add(time, state->pucks, state->sleds);
+        if (events != nullptr) events->Add(*state);
     }
-    TraceFileIO::CloseInFile();
-    DynStr0::dStrDispose(name);
-    return samples;
 }
 
 std::vector<float> LeadChangeSeconds(const MatchEvents::Finder& events) {

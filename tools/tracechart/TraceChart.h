@@ -22,10 +22,12 @@ struct Sample {
     std::array<int32_t, 3> held{}; // Indexed by VantorSpecs::Color: red, blue, neutral.
 };
 
-// Every snapshot of the trace file, in file order; `events`, when given, is fed every
-// snapshot as it is read. A file that cannot be opened or a malformed snapshot halts
-// through the trace reader's checks.
-std::vector<Sample> ReadTrace(const std::string& path, MatchEvents::Finder* events = nullptr);
+// The snapshots of the trace file in file order, up to its end or its first malformed
+// snapshot; `events`, when given, is fed every snapshot as it is read. False with the trace
+// reader's message in `error` when the file cannot be opened or a snapshot is malformed
+// (`samples` then holds the snapshots before it).
+bool ReadTrace(const std::string& path, std::vector<Sample>& samples, std::string& error,
+               MatchEvents::Finder* events = nullptr);
 
 // The times in seconds of the lead changes among `events`.
 std::vector<float> LeadChangeSeconds(const MatchEvents::Finder& events);

@@ -2,13 +2,13 @@
 // the blue side and nobody held over a recorded match, lead changes marked by thin
 // vertical lines. With -Png the chart is written to FILE (no display needed); otherwise
 // it is shown in a window until the window is closed, Escape is pressed or the program
-// gets a break. -Events prints the match's events instead (as CSV with -Csv).
+// gets a break. -Events prints the match's events instead (as CSV with -Csv); on a damaged
+// trace it prints the events before the damage, then the reader's message (exit status 1).
 
 #include "graphics/GraphicsModules.h"
 #include "graphics/Obj.h"
 #include "graphics/Screen.h"
 #include "graphics/SimpleGraphics.h"
-#include "model/TraceFileIO.h"
 #include "platform/Display.h"
 #include "platform/Process.h"
 #include "platform/ProgramVersion.h"
@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -43,20 +44,45 @@ void Help() {
                 "snapshot number\n"
                 "               from 1, kind (capture, lead, seam, gap), details\n"
                 "  -Csv         with -Events: CSV with the header "
-                "time_s,snapshot,kind,side,count,red,blue,detail\n");
+                "time_s,snapshot,kind,side,count,red,blue,detail\n"
+                "A trace that cannot be read, holds no snapshot or has a damaged one gives a\n"
+                "message and exit status 1; -Events first lists the events before the damage.\n");
     throw platform::ProgramExit{0};
 }
 
+// Reads the trace; false after the reader's message, or the word that the trace holds no
+// snapshot, on the error output (as vantorexport says it).
+bool Read(const std::string& trace, std::vector<TraceChart::Sample>& samples,
+          MatchEvents::Finder& finder, std::string& error) {
+    const bool read = TraceChart::ReadTrace(trace, samples, error, &finder);
+    if (read && samples.empty()) error = trace + " holds no snapshot";
+    return read && !samples.empty();
+}
+
+void Report(const std::string& error) {
+    std::fprintf(stderr, "tracechart: %s\n", error.c_str());
+}
+
+// The events before a damaged snapshot are listed, then the reader's message says which
+// snapshot is damaged and why.
 int PrintEvents(const std::string& trace, bool csv) {
     MatchEvents::Finder finder;
-    TraceChart::ReadTrace(trace, &finder);
+    std::vector<TraceChart::Sample> samples;
+    std::string error;
+    const bool read = Read(trace, samples, finder, error);
+    if (!read && samples.empty()) {
+        Report(error);
+        return 1;
+    }
     if (csv) std::printf("%s\n", EventList::CsvHeader().c_str());
     for (const MatchEvents::Event& e : finder.Events()) {
         const std::string line =
             csv ? EventList::CsvLine(finder, e) : EventList::TextLine(finder, e);
         std::printf("%s\n", line.c_str());
     }
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (!read) Report(error);
+    return read && written ? 0 : 1;
 }
 
 int Chart() {
@@ -80,14 +106,24 @@ int Chart() {
             Usage();
         }
     }
-    if (trace.empty() || (csv && !events) || (events && !png.empty())) Usage();
+    if (csv && !events) {
+        std::fprintf(stderr, "tracechart: -Csv goes with -Events (it lists the events as "
+                             "CSV)\nTry tracechart --help\n");
+        return 2;
+    }
+    if (trace.empty() || (events && !png.empty())) Usage();
     if (events) return PrintEvents(trace, csv);
     if (png.empty() && !platform::DisplayAvailable()) {
         std::fprintf(stderr, "tracechart: no display; use -Png FILE to write the chart\n");
         return 1;
     }
     MatchEvents::Finder finder;
-    const std::vector<TraceChart::Sample> samples = TraceChart::ReadTrace(trace, &finder);
+    std::vector<TraceChart::Sample> samples;
+    std::string error;
+    if (!Read(trace, samples, finder, error)) {
+        Report(error);
+        return 1;
+    }
     Obj::Object screen = TraceChart::DrawChart(samples, "Pucks held: " + trace,
                                                TraceChart::LeadChangeSeconds(finder));
     int status = 0;
@@ -104,14 +140,10 @@ int Chart() {
     return status;
 }
 
-// The trace reader, started after the graphics library.
-constexpr Lifecycle::Module TraceReader[] = {{"TraceFileIO", TraceFileIO::Init, TraceFileIO::Term}};
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (platform::AnswerVersion(argc, argv)) return 0;
     return Lifecycle::Run(
-        argc, argv,
-        Lifecycle::Join({SupportModules::Break(), GraphicsModules::Library(), TraceReader}), Chart);
+        argc, argv, Lifecycle::Join({SupportModules::Break(), GraphicsModules::Library()}), Chart);
 }
