@@ -43,7 +43,8 @@ void CopyBlocks(const SDL_Surface* frame, const SDL_Rect& from, SDL_Surface* tar
     auto* dest = static_cast<uint8_t*>(target->pixels);
     const size_t rowBytes = static_cast<size_t>(from.w) * static_cast<size_t>(factor * bytes);
     for (int y = from.y; y < from.y + from.h; ++y) {
-        const uint8_t* in = source + static_cast<ptrdiff_t>(y) * frame->pitch + from.x * bytes;
+        const uint8_t* in = source + static_cast<ptrdiff_t>(y) * frame->pitch +
+                            static_cast<ptrdiff_t>(from.x) * bytes;
         uint8_t* first = dest + static_cast<ptrdiff_t>(top + y * factor) * target->pitch +
                          static_cast<ptrdiff_t>(left + from.x * factor) * bytes;
         uint8_t* out = first;

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,17 +63,29 @@ struct Geometry {
     int x = -1, y = -1, width = 0, height = 0;
 };
 
+// The two numbers after `label` in `text` ("Position: 10,0", "Geometry: 600x600"); the
+// values stay as they were when they are not there.
+inline void ReadPair(const std::string& text, const std::string& label, int& first, int& second) {
+    const size_t at = text.find(label);
+    if (at == std::string::npos) return;
+    const char* begin = text.c_str() + at + label.size();
+    const char* end = text.c_str() + text.size();
+    int a = 0, b = 0;
+    const auto one = std::from_chars(begin, end, a);
+    if (one.ec != std::errc() || one.ptr == end) return;
+    const auto two = std::from_chars(one.ptr + 1, end, b);
+    if (two.ec != std::errc()) return;
+    first = a;
+    second = b;
+}
+
 // Where the window lies on the screen, as the server says.
 inline Geometry Place(const std::string& id) {
     std::string text;
     Geometry g;
     if (!XDoTool({"getwindowgeometry", id}, &text)) return g;
-    const size_t position = text.find("Position: ");
-    const size_t geometry = text.find("Geometry: ");
-    if (position != std::string::npos)
-        std::sscanf(text.c_str() + position, "Position: %d,%d", &g.x, &g.y);
-    if (geometry != std::string::npos)
-        std::sscanf(text.c_str() + geometry, "Geometry: %dx%d", &g.width, &g.height);
+    ReadPair(text, "Position: ", g.x, g.y);
+    ReadPair(text, "Geometry: ", g.width, g.height);
     return g;
 }
 
