@@ -2,7 +2,8 @@
 // The one rule for snapshot times, which every program that reads a trace applies through
 // the trace reader: a time is in milliseconds since the start of the match, so it is not
 // negative; snapshots come in the order they happened, so a time is not earlier than the
-// one before (the same time again is allowed, and a long pause is no fault either); and the
+// one before (the same time again is allowed, and a long pause is no fault either: readers of
+// the replay itself waive this, see TraceReader::TimeOrder); and the
 // replay times every snapshot in 32-bit microseconds from its start, so a time stays below
 // 2^32 microseconds (about 71.6 minutes).
 

@@ -19,7 +19,7 @@ using namespace TraceTokens;
 namespace {
 
 // The reader: one instance, for the procedures below.
-TraceReader::Reader input;
+TraceReader::Reader input{TraceReader::TimeOrder::Any};
 
 // Writer state.
 std::FILE* output = nullptr;
@@ -124,7 +124,7 @@ void Init() {
 void Term() {
     CloseOutFile();
     CloseInFile();
-    input = TraceReader::Reader{}; // Frees the line buffers.
+    input = TraceReader::Reader{TraceReader::TimeOrder::Any}; // Frees the line buffers.
 }
 
 bool OpenInFile(const DynStr& name) {

@@ -183,7 +183,8 @@ Result Reader::Next(float& time, Pucks& pucks, Bumpers& bumpers, Sleds& sleds) {
         BadToken(1, nullptr, -1, -1, "time", "a number");
         return Refuse(Section::Time);
     }
-    const SnapshotTime::Verdict verdict = SnapshotTime::Judge(time, hasPrevious_, previousTime_);
+    const SnapshotTime::Verdict verdict =
+        SnapshotTime::Judge(time, hasPrevious_ && order_ == TimeOrder::Forward, previousTime_);
     if (verdict != SnapshotTime::Verdict::Valid) [[unlikely]] {
         problem_ = {};
         problem_.kind = Problem::Kind::Time;

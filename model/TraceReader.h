@@ -60,9 +60,14 @@ struct [[nodiscard]] Result {
     bool IsMalformed() const { return outcome == Outcome::Malformed; }
 };
 
+// Whether a snapshot may be earlier than the one before. The replay has always shown such a
+// snapshot at once, as its deadline has passed, so the viewer's readers take them; the
+// tools that lay a match out in time (clips, charts, the test engine's turns) refuse them.
+enum class TimeOrder : std::uint8_t { Forward, Any };
+
 class Reader {
   public:
-    Reader() = default;
+    explicit Reader(TimeOrder order = TimeOrder::Forward) : order_(order) {}
     Reader(Reader&&) noexcept = default;
     Reader& operator=(Reader&&) noexcept = default;
     Reader(const Reader&) = delete;
@@ -137,6 +142,7 @@ class Reader {
     // an open or a seek (a seek goes to a snapshot read before, whose time was judged).
     float previousTime_ = 0.0f;
     bool hasPrevious_ = false;
+    TimeOrder order_ = TimeOrder::Forward;
     bool failed_ = false;
     Problem problem_;
     Fault fault_;

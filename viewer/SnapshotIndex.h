@@ -107,7 +107,7 @@ class Cursor {
     // the failed read filled in is gone.
     void Restore();
 
-    TraceReader::Reader reader_;
+    TraceReader::Reader reader_{TraceReader::TimeOrder::Any};
     std::optional<TraceReader::Fault> fault_;
 
     Index index_;

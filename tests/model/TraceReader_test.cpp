@@ -14,6 +14,7 @@
 using namespace VantorSpecs;
 using TraceReader::Reader;
 using TraceReader::Result;
+using TraceReader::TimeOrder;
 
 namespace {
 
@@ -53,10 +54,10 @@ std::string ReadAll(Reader& reader, std::vector<Snapshot>* read = nullptr) {
 
 class TraceReaderTest : public ::testing::Test {
   protected:
-    std::string Read(const std::string& text) {
+    std::string Read(const std::string& text, TimeOrder order = TimeOrder::Forward) {
         const std::string path = dir.File("t.trace");
         TraceTest::WriteText(path, text);
-        Reader reader;
+        Reader reader(order);
         const TraceReader::Opened opened = reader.Open(path);
         if (!opened.ok()) return "cannot open: " + opened.Reason();
         return ReadAll(reader);
@@ -157,6 +158,19 @@ TEST_F(TraceReaderTest, TimesFollowOneRule) {
         for (const char* t : c.times) text += With("40.5", t);
         EXPECT_EQ(Read(text), c.want) << text;
     }
+}
+
+// The replay's readers take a snapshot earlier than the one before (it is shown at once);
+// the rest of the rule holds for them too.
+TEST_F(TraceReaderTest, TheReplaysReadersTakeTimesThatGoBack) {
+    const auto times = [](std::initializer_list<const char*> list) {
+        std::string text;
+        for (const char* t : list) text += With("40.5", t);
+        return text;
+    };
+    EXPECT_EQ(Read(times({"0", "120", "80", "80"}), TimeOrder::Any), "4 read; end");
+    EXPECT_EQ(Read(times({"0", "120", "-40"}), TimeOrder::Any),
+              Fault(Time, 3, 17, "the time -40.00 ms is before the start of the match", 2));
 }
 
 // The format's edge-case files (also the fuzzers' seeds).

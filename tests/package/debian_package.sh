@@ -62,7 +62,9 @@ for program in "${programs[@]}"; do
 done
 
 if command -v lintian >/dev/null; then
-  lintian "$deb" >"$work/lintian" 2>&1
+  # lintian leaves files of its own in the temporary folder: give it one inside ours.
+  mkdir -p "$work/tmp"
+  TMPDIR="$work/tmp" lintian "$deb" >"$work/lintian" 2>&1
   if grep '^E:' "$work/lintian"; then fail "lintian reports errors (above)"; fi
 else
   echo "lintian is not installed: its check is skipped (bash scripts/setup.sh installs it)"

@@ -97,6 +97,11 @@ const Skip Skipped[] = {
     {"bash scripts/test.sh", "installs, builds and runs every test (this one too) itself"},
     {"build/test/bin/botcheck --replay run1 --from 37 --wrap \"gdb --args\"",
      "waits for a person at gdb's prompt"},
+    {"bash scripts/package.sh",
+     "builds the whole project again in a folder of its own; tests/package builds and checks "
+     "the package"},
+    {"sudo apt install ./build/deb/", "installs the package on this machine"},
+    {"sudo apt remove vantor", "removes the installed package from this machine"},
 };
 
 const Skip* SkipFor(const std::string& command) {
