@@ -99,7 +99,7 @@ bool Reader::Seek(std::uint64_t offset) {
 }
 
 // The next non-empty line as a cursor over its characters.
-[[gnu::always_inline]] inline bool Reader::ReadLineCursor(Cursor& cursor) {
+inline bool Reader::ReadLineCursor(Cursor& cursor) {
     std::string_view view;
     if (!input_.ReadNonEmptyLineView(view, spill_)) return false;
     cursor = {view.data(), view.data() + view.size()};

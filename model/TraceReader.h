@@ -123,13 +123,14 @@ class Reader {
     bool ReadSleds(VantorSpecs::Sleds& sleds, std::int32_t& n);
 
     // The failures, noted in problem_; each gives false for the section to return.
-    bool Missing(const char* piece, std::int32_t index, const char* what);
+    [[gnu::cold]] bool Missing(const char* piece, std::int32_t index, const char* what);
     // Given the token's place on its line rather than the cursor, so that the cursor can
     // stay in registers on the reading path; the token is found again from its place.
-    bool BadToken(std::int32_t ordinal, const char* piece, std::int32_t index, std::int32_t point,
-                  const char* what, const char* expected);
-    bool BadCount(Problem::Kind kind, const char* piece, std::int32_t index, std::int32_t value);
-    Result Refuse(Section section);
+    [[gnu::cold]] bool BadToken(std::int32_t ordinal, const char* piece, std::int32_t index,
+                                std::int32_t point, const char* what, const char* expected);
+    [[gnu::cold]] bool BadCount(Problem::Kind kind, const char* piece, std::int32_t index,
+                                std::int32_t value);
+    [[gnu::cold]] Result Refuse(Section section);
     // The problem in words; `line` is the line at fault.
     std::string Cause(std::string_view line) const;
 
