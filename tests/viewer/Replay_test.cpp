@@ -276,9 +276,9 @@ TEST_F(ReplayTest, HighSpeedsKeepTheirPaceWhenSnapshotsComeFasterThanTheDisplay)
 
 TEST_F(ReplayTest, BadStartOrSpeedNamesTheValue) {
     const std::string trace = Trace("one.trace", Snapshot(0, 1, 1));
-    // A repeated last time: the end is the last snapshot's.
+    // Times that go back: the end is the last snapshot's time, not the largest.
     const std::string dense =
-        Trace("back.trace", Snapshot(0, 1, 1) + Snapshot(29960, 1, 1) + Snapshot(29960, 1, 1));
+        Trace("back.trace", Snapshot(0, 1, 1) + Snapshot(31000, 1, 1) + Snapshot(29960, 1, 1));
     struct Case {
         std::vector<std::string> args;
         const char* line;

@@ -503,8 +503,8 @@ TEST_F(XvfbKeysTest, AtSixteenTimesEachRefreshShowsTheLatestSnapshotDue) {
 }
 
 TEST_F(XvfbKeysTest, WithoutKeysEveryDeadlineIsTheFirstShowingPlusTheSnapshotTime) {
-    // Times with fractions, one repeated and a pause: all as they always were.
-    const double times[] = {0, 40, 80.5, 120, 120, 160, 300.25, 340, 380, 420};
+    // Times with fractions, one going backwards and one repeated: all as they always were.
+    const double times[] = {0, 40, 80.5, 120, 100, 100, 300.25, 340, 380, 420};
     std::string text;
     int i = 0;
     for (double t : times) text += Snapshot(t, i++);
