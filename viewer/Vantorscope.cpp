@@ -387,7 +387,7 @@ void StopListening() {
 // reader's message.
 [[noreturn]] void StopAtFault() {
     if (cursor.Fault()) Assertions::Fail(TraceReader::Message(cursor.Path(), *cursor.Fault()));
-    Assertions::Fail("Vantorscope: GetNextState FAIL");
+    Assertions::Fail("Vantorscope: GetNextState FAIL\n" + cursor.Path() + " holds no snapshot");
 }
 
 void ReportResult() {

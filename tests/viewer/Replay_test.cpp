@@ -147,7 +147,9 @@ TEST_F(ReplayTest, FailuresStopWithTheirMessageAndNoResult) {
     std::string badPucks = Snapshot(0, 1, 1);
     badPucks.replace(badPucks.find("\n112\n"), 5, "\n113\n");
     const Case cases[] = {
-        {"no snapshot", {Trace("empty.trace", "header\nend\n")}, "Vantorscope: GetNextState FAIL"},
+        {"no snapshot",
+         {Trace("empty.trace", "header\nend\n")},
+         "Vantorscope: GetNextState FAIL\n" + dir_.File("empty.trace") + " holds no snapshot"},
         {"bad puck count", {Trace("bad.trace", badPucks)}, "TraceFileIO: ReadPucks() FAILED"},
         {"bad second snapshot",
          {Trace("bad2.trace", Snapshot(0, 1, 1) + "snapshot 40\n112\n1 2\n")},
