@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <regex>
 #include <string>
 
 namespace {
@@ -17,9 +16,20 @@ constexpr std::array Programs = {"vantorscope",  "idlebot",    "dicebot",     "b
                                  "vantorrecord", "tracechart", "vantorexport"};
 
 TEST(Version, IsThreeNumbersFromTheBuild) {
-    EXPECT_TRUE(std::regex_match(std::string(platform::ProjectVersion()),
-                                 std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")))
-        << platform::ProjectVersion();
+    // Three runs of digits joined by dots (no <regex>: gcc 12 warns inside it under ASan).
+    const std::string version(platform::ProjectVersion());
+    int parts = 0;
+    bool good = true;
+    size_t start = 0;
+    for (;;) {
+        const size_t dot = version.find('.', start);
+        const std::string part = version.substr(start, dot - start);
+        good = good && !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+        ++parts;
+        if (dot == std::string::npos) break;
+        start = dot + 1;
+    }
+    EXPECT_TRUE(good && parts == 3) << version;
 }
 
 TEST(Version, EveryProgramPrintsItsNameAndTheProjectVersion) {
