@@ -58,14 +58,19 @@ void Writer::Add(BotDrawing::Record record, std::string_view layer) {
     pending_ += '\n';
 }
 
-void Writer::Circle(std::string_view layer, BotDrawing::Colour colour, float x, float y,
-                    float radius) {
+void Writer::Mark(BotDrawing::Kind kind, std::string_view layer, BotDrawing::Colour colour, float x,
+                  float y, float size) {
     BotDrawing::Record r;
-    r.kind = BotDrawing::Kind::Circle;
+    r.kind = kind;
     r.colour = colour;
     r.a = {Finite(x), Finite(y)};
-    r.size = std::fabs(Finite(radius));
+    r.size = std::fabs(Finite(size));
     Add(std::move(r), layer);
+}
+
+void Writer::Circle(std::string_view layer, BotDrawing::Colour colour, float x, float y,
+                    float radius) {
+    Mark(BotDrawing::Kind::Circle, layer, colour, x, y, radius);
 }
 
 void Writer::Line(std::string_view layer, BotDrawing::Colour colour, float x1, float y1, float x2,
@@ -80,12 +85,7 @@ void Writer::Line(std::string_view layer, BotDrawing::Colour colour, float x1, f
 
 void Writer::Cross(std::string_view layer, BotDrawing::Colour colour, float x, float y,
                    float size) {
-    BotDrawing::Record r;
-    r.kind = BotDrawing::Kind::Cross;
-    r.colour = colour;
-    r.a = {Finite(x), Finite(y)};
-    r.size = std::fabs(Finite(size));
-    Add(std::move(r), layer);
+    Mark(BotDrawing::Kind::Cross, layer, colour, x, y, size);
 }
 
 void Writer::Text(std::string_view layer, BotDrawing::Colour colour, float x, float y,

@@ -48,6 +48,9 @@ class Writer {
 
   private:
     void Add(BotDrawing::Record record, std::string_view layer);
+    // A circle or a cross: a kind of mark with a place and a size.
+    void Mark(BotDrawing::Kind kind, std::string_view layer, BotDrawing::Colour colour, float x,
+              float y, float size);
 
     std::FILE* file_ = nullptr;
     int32_t turn_ = 0;

@@ -12,6 +12,7 @@
 #include "support/ArgsSupport.h"
 #include "support/DynStr0.h"
 #include "support/ProgramArgs.h"
+#include "tests/fuzz/SplitInput.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -75,13 +76,7 @@ void ParseLine(std::string_view templ, std::string_view line) {
 
 void RunVector(std::string_view data) {
     std::vector<std::string> storage = {"vantorscope", "-InFile"};
-    size_t start = 0;
-    for (;;) {
-        const size_t end = data.find('\0', start);
-        storage.emplace_back(data.substr(start, end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    for (std::string& item : fuzzing::SplitAtNul(data)) storage.push_back(std::move(item));
     std::vector<char*> argv;
     argv.reserve(storage.size() + 1);
     for (std::string& s : storage) argv.push_back(s.data());

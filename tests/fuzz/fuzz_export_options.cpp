@@ -4,6 +4,7 @@
 // is consistent (a trace and an output, values in their ranges, the kind the output's extension
 // names).
 
+#include "tests/fuzz/SplitInput.h"
 #include "tools/vantorexport/ExportOptions.h"
 
 #include <cstdint>
@@ -27,14 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string_view data(reinterpret_cast<const char*>(bytes), size);
-    std::vector<std::string> storage;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = data.find('\0', start);
-        storage.emplace_back(data.substr(start, end - start));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
+    std::vector<std::string> storage = fuzzing::SplitAtNul(data);
     std::vector<char*> argv;
     argv.reserve(storage.size());
     for (std::string& s : storage) argv.push_back(s.data());

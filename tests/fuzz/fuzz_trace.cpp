@@ -5,15 +5,13 @@
 #include "model/VantorSpecs.h"
 #include "support/Assertions.h"
 #include "support/DynStr0.h"
+#include "tests/fuzz/ScratchFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -26,15 +24,8 @@ void Setup() {
     setenv("VANTOR_ANSWERS", "Ok", 1);
     Assertions::Init();
     TraceFileIO::Init();
-    // Memory-backed when possible: rewriting a file on disk for every input is slow (the
-    // file system flushes a truncated file on close).
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::is_directory("/dev/shm", error)
-                                             ? std::filesystem::path("/dev/shm")
-                                             : std::filesystem::temp_directory_path();
-    path = (folder / ("vantor-fuzz-trace-" + std::to_string(getpid()) + ".trace")).string();
+    path = fuzzing::ScratchFile("vantor-fuzz-trace");
     DynStr0::dStrInC(path, name);
-    std::atexit([] { std::remove(path.c_str()); });
     quiet = std::fopen("/dev/null", "w");
 }
 
@@ -43,10 +34,7 @@ void Setup() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = (Setup(), true);
     (void)ready;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    fuzzing::WriteScratch(path, data, size);
 
     // The assertion and requester lines of a malformed input would flood the fuzzer's log;
     // they go to /dev/null while the reader runs. The sanitizers and libFuzzer write to

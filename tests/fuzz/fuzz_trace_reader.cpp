@@ -5,31 +5,17 @@
 
 #include "model/TraceReader.h"
 #include "model/VantorSpecs.h"
+#include "tests/fuzz/ScratchFile.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-std::string path;
-
-void Setup() {
-    // Memory-backed when possible: rewriting a file on disk for every input is slow.
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::is_directory("/dev/shm", error)
-                                             ? std::filesystem::path("/dev/shm")
-                                             : std::filesystem::temp_directory_path();
-    path = (folder / ("vantor-fuzz-reader-" + std::to_string(getpid()) + ".trace")).string();
-    std::atexit([] { std::remove(path.c_str()); });
-}
 
 void Check(bool condition) {
     if (!condition) std::abort();
@@ -38,12 +24,8 @@ void Check(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool ready = (Setup(), true);
-    (void)ready;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) std::abort();
-    if (size > 0) std::fwrite(data, 1, size, file);
-    std::fclose(file);
+    const std::string& path = fuzzing::ScratchFile("vantor-fuzz-reader");
+    fuzzing::WriteScratch(path, data, size);
     const auto lineFeeds = static_cast<uint64_t>(std::count(data, data + size, '\n'));
 
     TraceReader::Reader reader;

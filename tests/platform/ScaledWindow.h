@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -129,6 +130,19 @@ inline void DrawPattern(platform::Window& window) {
         }
     }
     window.Update();
+}
+
+// A window of the viewer's size titled "Game", showing DrawPattern; null when none opens.
+inline std::unique_ptr<platform::Window> OpenGameWindow() {
+    platform::NewWindow d;
+    d.left = 10;
+    d.top = 10;
+    d.width = 810;
+    d.height = 810;
+    d.title = "Game";
+    std::unique_ptr<platform::Window> window = platform::Window::Open(d);
+    if (window != nullptr) DrawPattern(*window);
+    return window;
 }
 
 #define REQUIRE_SCALED_DISPLAY()                                                                   \

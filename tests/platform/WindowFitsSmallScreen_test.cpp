@@ -17,15 +17,8 @@ const auto* const screen = xvfb::UseScreen(1024, 600);
 
 TEST(WindowFitsSmallScreen, TheGameWindowOpensSquareWithinTheScreen) {
     REQUIRE_SCALED_DISPLAY();
-    NewWindow d;
-    d.left = 10;
-    d.top = 10;
-    d.width = 810;
-    d.height = 810;
-    d.title = "Game";
-    auto window = Window::Open(d);
+    auto window = scaled::OpenGameWindow();
     ASSERT_NE(window, nullptr);
-    scaled::DrawPattern(*window);
     const std::string id = scaled::WaitVisible("Game");
     ASSERT_FALSE(id.empty());
     const scaled::Geometry g = scaled::Place(id);

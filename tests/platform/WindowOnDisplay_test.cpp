@@ -4,6 +4,7 @@
 #include "platform/DebugWindow.h"
 #include "platform/TaskSignals.h"
 #include "platform/Window.h"
+#include "tests/platform/ScaledWindow.h"
 #include "tests/platform/Screenshot.h"
 #include "tests/support/XvfbDisplay.h"
 
@@ -30,7 +31,8 @@ namespace {
 
 const auto* const screen = xvfb::UseScreen(1024, 768);
 
-std::string display;
+// The display the helpers of ScaledWindow.h drive.
+std::string& display = scaled::display;
 
 // A screenshot of the whole X screen (width 0 when none could be taken).
 struct Screenshot {
@@ -90,27 +92,9 @@ NewWindow Description(int left, int top, int width, int height, const char* titl
     return d;
 }
 
-// Runs xdotool with `arguments` on our display, at most 20 s; false when it fails.
-bool XDoTool(const std::vector<std::string>& arguments, std::string* output = nullptr) {
-    platform::SpawnOptions options;
-    options.argv = {"xdotool"};
-    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    options.Set("DISPLAY", display).Unset("WAYLAND_DISPLAY");
-    options.out = platform::Stream::Pipe();
-    options.err = platform::Stream::Null();
-    const platform::RunOutput run = platform::Run(options, std::chrono::seconds(20));
-    if (output != nullptr) *output = run.out;
-    return run.Status() == 0;
-}
-
-// Waits until the server shows the window titled `title` and returns its X id ("" when
-// it does not appear), then lets the window handle its first events.
-std::string WaitVisible(const std::string& title) {
-    std::string ids;
-    XDoTool({"search", "--sync", "--onlyvisible", "--name", title}, &ids);
-    Wait(0, 200);
-    return ids.substr(0, ids.find('\n'));
-}
+// xdotool and the wait for a window are the scaled windows' tests' own.
+using scaled::WaitVisible;
+using scaled::XDoTool;
 
 #define REQUIRE_DISPLAY()                                                                          \
     do {                                                                                           \

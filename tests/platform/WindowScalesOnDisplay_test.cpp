@@ -39,15 +39,8 @@ class WindowScales : public testing::Test {
   protected:
     void SetUp() override {
         REQUIRE_SCALED_DISPLAY();
-        NewWindow d;
-        d.left = 10;
-        d.top = 10;
-        d.width = 810;
-        d.height = 810;
-        d.title = "Game";
-        window = Window::Open(d);
+        window = scaled::OpenGameWindow();
         ASSERT_NE(window, nullptr);
-        scaled::DrawPattern(*window);
         id = scaled::WaitVisible("Game");
         ASSERT_FALSE(id.empty());
     }
