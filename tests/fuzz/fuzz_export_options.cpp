@@ -4,9 +4,11 @@
 // is consistent (a trace and an output, values in their ranges, the kind the output's extension
 // names).
 
+#include "platform/Process.h"
 #include "tests/fuzz/SplitInput.h"
 #include "tools/vantorexport/ExportOptions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,7 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     ExportOptions::Options options;
     std::string error;
-    if (!ExportOptions::Parse(argv, options, error)) {
+    bool accepted = false;
+    try {
+        accepted = ExportOptions::Parse(argv, options, error);
+    } catch (const platform::ProgramExit& exit) {
+        // Only "--version" alone ends the program from inside the parser, and with success.
+        size_t words = 0;
+        for (const std::string& s : storage) words += s.empty() ? 0 : 1;
+        Check(exit.status == 0 && words == 1 &&
+              std::find(storage.begin(), storage.end(), "--version") != storage.end());
+        return 0;
+    }
+    if (!accepted) {
         // One line, unless the arguments themselves carry line feeds into it.
         Check(!error.empty() &&
               (data.find('\n') != std::string_view::npos || error.find('\n') == std::string::npos));
