@@ -4,8 +4,9 @@
 // The display layer queues them while it handles its window events (in RefreshWindows,
 // which WaitTOF and the task-signal wait hook run), so they arrive where a program already
 // waits. A program that wants them gives a signal bit: every queued event sets it, and
-// the queue is kept only while someone listens. Closing a window and Escape still set the
-// break signal as before; their events are queued besides.
+// the queue is kept only while someone listens. Closing a window sets the break signal as
+// before, its event queued besides; Escape sets it only while nobody listens (a listener
+// gets the key and decides what it means).
 
 #include "platform/TaskSignals.h"
 

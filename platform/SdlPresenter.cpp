@@ -150,7 +150,10 @@ class SdlPresenter final : public Presenter {
                 Post(InputEvent::Kind::Close, 0);
                 break;
             case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_ESCAPE) SetSignals(BreakSignal);
+                // A program that listens for keys decides what Escape means; for one that
+                // does not, Escape breaks as closing the window does.
+                if (event.key.keysym.sym == SDLK_ESCAPE && !ListeningForInput())
+                    SetSignals(BreakSignal);
                 if (event.key.keysym.sym == SDLK_F11) ToggleFullScreen(event.key.windowID);
                 OnKey(event.key);
                 break;

@@ -5,6 +5,10 @@
 # working corpus outside the checkout (VANTOR_CACHE_DIR, by default ~/.cache/vantor, folder
 # fuzz/), so that later runs go on from there; with VANTOR_NO_CACHE=1 that corpus lies in
 # build/fuzz/corpus/ instead.
+# A target whose working corpus an earlier run finished without a finding starts by running
+# every input of it, so what it found before is checked again at once; it then searches on
+# for a quarter of SECONDS (at least 10), since most of what a run finds comes in its first
+# seconds from a corpus that has stopped growing. FUZZ_WARM_SECONDS sets that time.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -18,6 +22,10 @@ run_one() {
   local fuzzer=$1 seconds=$2 work=$3 name
   name=$(basename "$fuzzer")
   local seeds="$root/tests/fuzz/corpus/$name" corpus="$work/$name"
+  if [ -f "$corpus.passed" ]; then
+    seconds=${FUZZ_WARM_SECONDS:-$((seconds / 4 > 10 ? seconds / 4 : 10))}
+  fi
+  rm -f "$corpus.passed"
   mkdir -p "$corpus"
   local args=("$corpus")
   [ -d "$seeds" ] && args+=("$seeds")
@@ -28,6 +36,7 @@ run_one() {
     echo "fuzz: $name failed"
     return 1
   fi
+  touch "$corpus.passed"
   echo "-- $name for ${seconds}s: $(tail -n 1 "$corpus.log")"
 }
 

@@ -15,7 +15,7 @@ jobs=$(nproc)
 export FUZZ_SECONDS=${FUZZ_SECONDS:-60}
 
 # Runs the tests of a build once each, in a temporary folder of their own (TMPDIR), and
-# fails when they leave anything in it. The X servers of the display tests keep their lock
+# fails when they leave anything in it. CTEST_ARGS adds to ctest's arguments. The X servers of the display tests keep their lock
 # and socket files in /tmp/.X*, as every X server does: those are not the tests' files and
 # not in that folder.
 run_tests() {
@@ -23,7 +23,8 @@ run_tests() {
   shift
   local tmp status=0
   tmp=$(mktemp -d "${TMPDIR:-/tmp}/vantor-tests-XXXXXX")
-  env "$@" TMPDIR="$tmp" ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
+  env "$@" TMPDIR="$tmp" ctest --test-dir "$build" --output-on-failure -j "$jobs" \
+    ${CTEST_ARGS:-} || status=$?
   if [ -n "$(find "$tmp" -mindepth 1 -maxdepth 1 -print -quit)" ]; then
     echo "the tests left these in their temporary folder:"
     find "$tmp" -mindepth 1 | sed "s|^$tmp/|  |" | head -50
@@ -36,8 +37,11 @@ run_tests() {
 format_check() {
   git ls-files -co --exclude-standard '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
 }
+# The checks of the shipped files (completion, manual pages, the Debian package) run our
+# programs only to list their options; they are not run again under the sanitizers.
 sanitizer_tests() {
-  run_tests build/asan ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+  CTEST_ARGS="-LE package" run_tests build/asan ASAN_OPTIONS=detect_leaks=1 \
+    UBSAN_OPTIONS=print_stacktrace=1
 }
 
 stage setup bash scripts/setup.sh

@@ -9,20 +9,17 @@ namespace EventMarks {
 namespace {
 
 using MatchEvents::Kind;
-
-constexpr unsigned Bit(Kind kind) {
-    return 1u << static_cast<unsigned>(kind);
-}
+using MatchEvents::KindSet;
 
 } // namespace
 
-unsigned KindsOf(int choice) {
+KindSet KindsOf(int choice) {
     switch (choice) {
-    case 0: return Bit(Kind::Capture) | Bit(Kind::Lead) | Bit(Kind::Seam) | Bit(Kind::Gap);
-    case 1: return Bit(Kind::Capture);
-    case 2: return Bit(Kind::Lead);
-    case 3: return Bit(Kind::Seam);
-    default: return 0;
+    case 0: return KindSet::All();
+    case 1: return Kind::Capture;
+    case 2: return Kind::Lead;
+    case 3: return Kind::Seam;
+    default: return {};
     }
 }
 
@@ -50,11 +47,11 @@ platform::Pen TickPen(const MatchEvents::Event& e,
 }
 
 std::vector<StatusOverlay::Tick> Ticks(const MatchEvents::Finder& events, std::size_t count,
-                                       unsigned kinds,
+                                       KindSet kinds,
                                        const std::function<platform::Pen(uint32_t)>& pen) {
     std::vector<StatusOverlay::Tick> ticks;
     for (const MatchEvents::Event& e : events.Events()) {
-        if ((kinds & Bit(e.kind)) == 0) continue;
+        if (!kinds.Has(e.kind)) continue;
         const double fraction =
             count > 1 ? static_cast<double>(e.snapshot) / static_cast<double>(count - 1) : 0.0;
         ticks.push_back({std::min(fraction, 1.0), TickPen(e, pen)});
@@ -62,14 +59,14 @@ std::vector<StatusOverlay::Tick> Ticks(const MatchEvents::Finder& events, std::s
     return ticks;
 }
 
-std::string AtSnapshot(const MatchEvents::Finder& events, std::size_t n, unsigned kinds) {
+std::string AtSnapshot(const MatchEvents::Finder& events, std::size_t n, KindSet kinds) {
     const std::vector<MatchEvents::Event>& all = events.Events();
     auto it =
         std::lower_bound(all.begin(), all.end(), n,
                          [](const MatchEvents::Event& e, std::size_t k) { return e.snapshot < k; });
     std::string text;
     for (; it != all.end() && it->snapshot == n; ++it) {
-        if ((kinds & Bit(it->kind)) == 0) continue;
+        if (!kinds.Has(it->kind)) continue;
         if (!text.empty()) text += "; ";
         text += MatchEvents::Summary(*it);
     }

@@ -17,8 +17,8 @@ namespace EventMarks {
 // The choices E cycles through, in order: all kinds, captures, lead changes, seam
 // crossings, none.
 inline constexpr int NumChoices = 5;
-// The kinds of a choice as a mask of bits 1 << Kind (0 for none).
-unsigned KindsOf(int choice);
+// The kinds of a choice (an empty set for none).
+MatchEvents::KindSet KindsOf(int choice);
 // The choice after `choice` (after none comes all again).
 int NextChoice(int choice);
 // "all events", "captures", "lead changes", "seam crossings", "no events".
@@ -32,11 +32,12 @@ platform::Pen TickPen(const MatchEvents::Event& e,
 // One tick per event of the chosen kinds, at its snapshot's place among `count`
 // snapshots (as the timeline places the snapshot on screen).
 std::vector<StatusOverlay::Tick> Ticks(const MatchEvents::Finder& events, std::size_t count,
-                                       unsigned kinds,
+                                       MatchEvents::KindSet kinds,
                                        const std::function<platform::Pen(uint32_t)>& pen);
 
 // The events of the chosen kinds at snapshot n, as Summary words joined by "; "; empty
 // when there is none.
-std::string AtSnapshot(const MatchEvents::Finder& events, std::size_t n, unsigned kinds);
+std::string AtSnapshot(const MatchEvents::Finder& events, std::size_t n,
+                       MatchEvents::KindSet kinds);
 
 } // namespace EventMarks

@@ -8,7 +8,7 @@
 namespace FrameComposer {
 
 void AddEvents(Overlay& overlay, const MatchEvents::Finder& events, std::size_t number,
-               std::size_t count, unsigned kinds) {
+               std::size_t count, MatchEvents::KindSet kinds) {
     overlay.box.event = EventMarks::AtSnapshot(events, number, kinds);
     // The ticks take the colours of the graphics library's table once it is filled.
     const auto pen = [](uint32_t index) {

@@ -26,7 +26,7 @@ struct Overlay {
 // Adds the events of `kinds` to a status overlay of snapshot `number` (from 0) among
 // `count` snapshots: the status box's event line and the timeline's ticks.
 void AddEvents(Overlay& overlay, const MatchEvents::Finder& events, std::size_t number,
-               std::size_t count, unsigned kinds);
+               std::size_t count, MatchEvents::KindSet kinds);
 
 // Draws the frame into the drawing buffer of the game screen: the pieces, then the
 // overlay.

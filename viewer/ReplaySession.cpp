@@ -50,7 +50,7 @@ void Session::Resume(ReplayTime::SysTime now) {
     state_ = State::Playing;
 }
 
-unsigned Session::EventKinds() const {
+MatchEvents::KindSet Session::EventKinds() const {
     return EventMarks::KindsOf(eventChoice_);
 }
 
@@ -107,7 +107,7 @@ Effect Session::Step(long delta, ReplayTime::SysTime now) {
 // are unknown, so looking ahead first reads the file to its end (once; Escape cancels).
 Effect Session::JumpToEvent(bool forward, ReplayTime::SysTime now) {
     Pause();
-    const unsigned kinds = EventKinds();
+    const MatchEvents::KindSet kinds = EventKinds();
     return Seek(
         [this, forward, kinds] {
             if (forward && !cursor_.Entries().EndKnown() && !cursor_.GotoEnd(progress_))
@@ -125,6 +125,7 @@ Effect Session::JumpToEvent(bool forward, ReplayTime::SysTime now) {
 
 Effect Session::Act(ViewerKeys::Action action, ReplayTime::SysTime now) {
     using ViewerKeys::Action;
+    if (action == Action::End) return {.end = true};
     // The help stays until any key, which does nothing else.
     if (helpShown_) {
         helpShown_ = false;
@@ -134,7 +135,7 @@ Effect Session::Act(ViewerKeys::Action action, ReplayTime::SysTime now) {
     const Effect status{true, statusShown_, false};
     switch (action) {
     case Action::None:
-    case Action::End: return {}; // The program ends the replay at End.
+    case Action::End: return {}; // Answered above.
     case Action::TogglePause:
         if (clock_.Playing())
             Pause();

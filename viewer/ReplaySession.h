@@ -36,6 +36,8 @@ struct Effect {
     bool redraw = false;
     // The cursor's snapshot is now the one on screen; the program takes its copy.
     bool moved = false;
+    // The replay is to end (the program ends it as it ends on a break).
+    bool end = false;
 };
 
 // A pointer event over the game window, in window coordinates.
@@ -86,7 +88,7 @@ class Session {
     bool HelpShown() const { return helpShown_; }
     // Which kinds of events the timeline marks and N / P jump to (EventMarks' choices).
     int EventChoice() const { return eventChoice_; }
-    unsigned EventKinds() const;
+    MatchEvents::KindSet EventKinds() const;
 
     // The status box of a frame of snapshot `number` (from 0) with pieces `s`; the events
     // at the snapshot are the frame composer's to add.

@@ -164,7 +164,7 @@ void TakeCurrent() {
 }
 
 // Progress of a long jump: the status box and the window title say how far it has read;
-// Escape cancels it (the break it set is taken back, the replay goes on).
+// Escape cancels it and the replay goes on.
 bool JumpProgress(std::size_t reached) {
     platform::RefreshWindows();
     platform::InputEvent event;
@@ -172,7 +172,6 @@ bool JumpProgress(std::size_t reached) {
     while (platform::NextInputEvent(event))
         if (ViewerKeys::ActionFor(event) == ViewerKeys::Action::End) cancel = true;
     if (cancel) {
-        Break::ClrBreak();
         session.CancelJump();
         return false;
     }
@@ -198,6 +197,7 @@ void ReportFault(SnapshotIndex::Cursor& reader) {
 
 // What the session asked for: the cursor's snapshot on screen, a frame to draw again.
 bool Apply(const ReplaySession::Effect& effect) {
+    if (effect.end) Break::SetBreak();
     ReportFault(cursor);
     if (effect.moved) {
         TakeCurrent();

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -53,21 +52,21 @@ std::string Describe(const Finder& f, const Event& e) {
     out << e.snapshot << " " << KindWord(e.kind);
     switch (e.kind) {
     case Kind::Capture:
-        out << " " << SideName(e.side) << " " << int(e.a) << " [";
+        out << " " << SideName(e.side) << " " << e.CaptureCount() << " [";
         for (std::size_t i = 0; i < f.PuckNumbers(e).size(); ++i) {
             out << (i ? " " : "") << int(f.PuckNumbers(e)[i]);
         }
         out << "]";
         break;
     case Kind::Lead:
-        out << " " << SideName(static_cast<Color>(e.detail)) << "->" << SideName(e.side) << " "
-            << int(e.a) << "-" << int(e.b);
+        out << " " << SideName(e.PreviousLeader()) << "->" << SideName(e.side) << " " << e.RedHeld()
+            << "-" << e.BlueHeld();
         break;
     case Kind::Seam:
-        out << " sled" << int(e.a) << " " << SideName(e.side) << ((e.b & SeamX) ? " x" : "")
-            << ((e.b & SeamY) ? " y" : "");
+        out << " sled" << e.SeamSled() << " " << SideName(e.side)
+            << ((e.SeamAxes() & SeamX) ? " x" : "") << ((e.SeamAxes() & SeamY) ? " y" : "");
         break;
-    case Kind::Gap: out << " " << Finder::GapPrevious(e) << "->" << e.time; break;
+    case Kind::Gap: out << " " << e.GapPrevious() << "->" << e.time; break;
     }
     return out.str();
 }
@@ -177,14 +176,14 @@ TEST(MatchEvents, ClearForgetsTheBaseline) {
 }
 
 TEST(MatchEvents, Summaries) {
-    Event capture{3, 40, Kind::Capture, R, 3};
-    Event one{3, 40, Kind::Capture, B, 1};
-    Event blueLead{3, 40, Kind::Lead, B, 30, 31};
-    Event redLead{3, 40, Kind::Lead, R, 31, 30};
-    Event tie{3, 40, Kind::Lead, N, 30, 30};
-    Event seamX{3, 40, Kind::Seam, B, 1, SeamX};
-    Event seamXY{3, 40, Kind::Seam, R, 0, SeamX | SeamY};
-    Event gap{3, 150, Kind::Gap, N, 0, 0, std::bit_cast<std::uint32_t>(200.0f)};
+    const Event capture = Event::Capture(3, 40, R, 3, 0);
+    const Event one = Event::Capture(3, 40, B, 1, 0);
+    const Event blueLead = Event::Lead(3, 40, B, 30, 31, R);
+    const Event redLead = Event::Lead(3, 40, R, 31, 30, B);
+    const Event tie = Event::Lead(3, 40, N, 30, 30, R);
+    const Event seamX = Event::Seam(3, 40, B, 1, SeamX);
+    const Event seamXY = Event::Seam(3, 40, R, 0, SeamX | SeamY);
+    const Event gap = Event::Gap(3, 150, 200.0f);
     const std::pair<Event, std::string> cases[] = {
         {capture, "Red takes 3 pucks"},
         {one, "Blue takes 1 puck"},
@@ -204,21 +203,21 @@ TEST(MatchEvents, NextAndPrevious) {
     events[1] = {2, 0, Kind::Lead};
     events[2] = {5, 0, Kind::Seam};
     events[3] = {9, 0, Kind::Capture};
-    const unsigned all = 0xF, captures = 1u << unsigned(Kind::Capture),
-                   leads = 1u << unsigned(Kind::Lead);
+    const KindSet all = KindSet::All(), captures = Kind::Capture, leads = Kind::Lead, none;
     struct Case {
         std::size_t from;
-        unsigned kinds;
+        KindSet kinds;
         std::ptrdiff_t next, previous;
     };
     const Case cases[] = {
         {0, all, 0, -1},   {2, all, 2, -1},   {3, all, 2, 1},       {5, all, 3, 1},
         {9, all, -1, 2},   {20, all, -1, 3},  {2, captures, 3, -1}, {9, captures, -1, 0},
-        {0, leads, 1, -1}, {3, leads, -1, 1}, {4, 0, -1, -1},
+        {0, leads, 1, -1}, {3, leads, -1, 1}, {4, none, -1, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(NextEvent(events, c.from, c.kinds), c.next) << c.from << " " << c.kinds;
-        EXPECT_EQ(PreviousEvent(events, c.from, c.kinds), c.previous) << c.from << " " << c.kinds;
+        const std::ptrdiff_t row = &c - cases;
+        EXPECT_EQ(NextEvent(events, c.from, c.kinds), c.next) << "case " << row;
+        EXPECT_EQ(PreviousEvent(events, c.from, c.kinds), c.previous) << "case " << row;
     }
 }
 

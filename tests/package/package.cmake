@@ -16,3 +16,5 @@ endif()
 add_test(NAME package.debian
          COMMAND bash ${vantor_package_tests}/debian_package.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION} ${vantor_with_man})
 set_tests_properties(package.debian PROPERTIES TIMEOUT 600)
+# The sanitizer run leaves these out (their label says why they are apart).
+set_tests_properties(package.completion package.man_pages package.debian PROPERTIES LABELS package)

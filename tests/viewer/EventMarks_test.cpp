@@ -43,18 +43,20 @@ platform::Pen PenOf(uint32_t index) {
 }
 
 TEST(EventMarks, ChoicesCycle) {
-    const unsigned all = 0xF;
+    using MatchEvents::Kind;
+    using MatchEvents::KindSet;
+    const KindSet all = KindSet(Kind::Capture) | Kind::Lead | Kind::Seam | Kind::Gap;
     const struct {
         int choice;
-        unsigned kinds;
+        KindSet kinds;
         const char* name;
     } cases[] = {{0, all, "all events"},
-                 {1, 1, "captures"},
-                 {2, 2, "lead changes"},
-                 {3, 4, "seam crossings"},
-                 {4, 0, "no events"}};
+                 {1, Kind::Capture, "captures"},
+                 {2, Kind::Lead, "lead changes"},
+                 {3, Kind::Seam, "seam crossings"},
+                 {4, {}, "no events"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(EventMarks::KindsOf(c.choice), c.kinds) << c.choice;
+        EXPECT_TRUE(EventMarks::KindsOf(c.choice) == c.kinds) << c.choice;
         EXPECT_STREQ(EventMarks::ChoiceName(c.choice), c.name);
         EXPECT_EQ(EventMarks::NextChoice(c.choice), (c.choice + 1) % EventMarks::NumChoices);
     }
@@ -82,7 +84,7 @@ TEST(EventMarks, TicksAndWords) {
         {4, {}, "", ""},
     };
     for (const Case& c : cases) {
-        const unsigned kinds = EventMarks::KindsOf(c.choice);
+        const MatchEvents::KindSet kinds = EventMarks::KindsOf(c.choice);
         const auto ticks = EventMarks::Ticks(f, 3, kinds, PenOf);
         ASSERT_EQ(ticks.size(), c.ticks.size()) << c.choice;
         for (std::size_t i = 0; i < ticks.size(); ++i) {

@@ -61,6 +61,7 @@ void RunSteps(Session& session, const std::vector<Step>& steps, const char* name
         EXPECT_EQ(e.changed, s.effect.changed) << where;
         EXPECT_EQ(e.redraw, s.effect.redraw) << where;
         EXPECT_EQ(e.moved, s.effect.moved) << where;
+        EXPECT_EQ(e.end, s.effect.end) << where;
     }
 }
 
@@ -68,6 +69,7 @@ constexpr Effect Moved{true, true, true};
 constexpr Effect Changed{true, false, false};
 constexpr Effect Redraw{true, true, false};
 constexpr Effect Nothing{false, false, false};
+constexpr Effect Ends{false, false, false, true};
 
 TEST_F(ReplaySessionTest, KeysMoveTheReplayAndSayWhatToDraw) {
     Session session;
@@ -97,7 +99,11 @@ TEST_F(ReplaySessionTest, KeysMoveTheReplayAndSayWhatToDraw) {
                  {Action::Help, 1, State::Paused, Redraw},
                  {Action::StepForward, 1, State::Paused, Redraw},
                  {Action::None, 1, State::Paused, Nothing},
-                 {Action::End, 1, State::Paused, Nothing},
+                 // End asks the program to end the replay, also over the help.
+                 {Action::End, 1, State::Paused, Ends},
+                 {Action::Help, 1, State::Paused, Redraw},
+                 {Action::End, 1, State::Paused, Ends},
+                 {Action::StepForward, 1, State::Paused, Redraw},
                  {Action::TogglePause, 1, State::Playing, Changed},
                  // A move while playing plays on from the new snapshot.
                  {Action::TimeForward, 11, State::Playing, Moved},

@@ -47,7 +47,7 @@ std::string TextLine(const MatchEvents::Finder& finder, const MatchEvents::Event
     if (e.kind == Kind::Capture) line += ": " + PuckList(finder, e);
     if (e.kind == Kind::Lead) {
         line += " (was ";
-        line += LeaderName(static_cast<Color>(e.detail));
+        line += LeaderName(e.PreviousLeader());
         line += ")";
     }
     return line;
@@ -62,19 +62,20 @@ std::string CsvLine(const MatchEvents::Finder& finder, const MatchEvents::Event&
                       MatchEvents::KindWord(e.kind) + ",";
     switch (e.kind) {
     case Kind::Capture:
-        row += std::string(MatchEvents::SideName(e.side)) + "," + std::to_string(e.a) + ",,," +
-               PuckList(finder, e);
+        row += std::string(MatchEvents::SideName(e.side)) + "," + std::to_string(e.CaptureCount()) +
+               ",,," + PuckList(finder, e);
         break;
     case Kind::Lead:
-        row += std::string(LeaderName(e.side)) + ",," + std::to_string(e.a) + "," +
-               std::to_string(e.b) + "," + LeaderName(static_cast<Color>(e.detail));
+        row += std::string(LeaderName(e.side)) + ",," + std::to_string(e.RedHeld()) + "," +
+               std::to_string(e.BlueHeld()) + "," + LeaderName(e.PreviousLeader());
         break;
     case Kind::Seam:
-        row += std::string(MatchEvents::SideName(e.side)) + ",,,,sled " + std::to_string(e.a);
-        if (e.b & MatchEvents::SeamX) row += " x";
-        if (e.b & MatchEvents::SeamY) row += " y";
+        row +=
+            std::string(MatchEvents::SideName(e.side)) + ",,,,sled " + std::to_string(e.SeamSled());
+        if (e.SeamAxes() & MatchEvents::SeamX) row += " x";
+        if (e.SeamAxes() & MatchEvents::SeamY) row += " y";
         break;
-    case Kind::Gap: row += ",,,," + Seconds(MatchEvents::Finder::GapPrevious(e)); break;
+    case Kind::Gap: row += ",,,," + Seconds(e.GapPrevious()); break;
     }
     return row;
 }
