@@ -19,6 +19,9 @@
 
 namespace BotDrawing {
 
+// The environment variable that names the file a player appends its records to.
+inline constexpr const char* FileVariable = "VANTOR_DEBUG_FILE";
+
 // The colours of the graphics library's table, in its order.
 enum class Colour : uint8_t { Black, White, Blue, Green, Cyan, Red, Magenta, DarkYellow, Yellow };
 inline constexpr std::array<std::string_view, 9> ColourNames{

@@ -233,6 +233,12 @@ TEST(BotcheckSetUp, FaultsOfTheOptionsPathsAreToldBeforeThePlayerStarts) {
         {{"--json", d}, "--json: " + d + " is a folder, not a file"},
         {{"--json", d + "/none/v.json"},
          "--json: cannot write " + d + "/none/v.json: the folder " + d + "/none does not exist"},
+        {{"--debug-out", d}, "--debug-out: " + d + " is a folder, not a file"},
+        {{"--debug-out", d + "/none/d.txt"},
+         "--debug-out: cannot write " + d + "/none/d.txt: the folder " + d + "/none does not exist"},
+        {{"--debug-out", d + "/afile/d.txt"},
+         "--debug-out: cannot write " + d + "/afile/d.txt: the folder " + d +
+             "/afile is not a folder"},
         {{"--replay", d + "/none"}, "--replay: " + d + "/none: no such folder"},
         {{"--replay", d + "/afile"}, "--replay: " + d + "/afile is not a folder"},
         {{"--replay", d}, "--replay: cannot read " + d + "/index (not a botcheck record?)"},
@@ -260,6 +266,8 @@ TEST(BotcheckSetUp, ABadCommandLineNamesItsFaultAndPointsToTheHelp) {
         {{"--bogus"}, "unknown option --bogus"},
         {{"--turns", "x"}, "--turns needs a number of at least 0"},
         {{"--from", "3"}, "--from and --wrap belong to --replay"},
+        {{"--debug-budget", "100"}, "--debug-budget belongs to --debug-out"},
+        {{"--debug-out", "d.txt", "--replay", "run1"}, "--debug-out and --replay do not go together"},
     };
     for (const auto& [options, error] : cases) {
         const Verdict run = Botcheck(scratch, options, {"/bin/true"});

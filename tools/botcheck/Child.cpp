@@ -21,6 +21,7 @@ platform::SpawnOptions Child::Options(const std::string& errorPath, ChildMode mo
     if (mode.unattended) {
         options.Unset("DISPLAY").Unset("WAYLAND_DISPLAY").SetIfMissing("VANTOR_ANSWERS", "");
     }
+    for (const auto& [name, value] : mode.variables) options.Set(name, value);
     if (mode.detached) {
         options.ownGroup = true;
         options.in = platform::Stream::Null();

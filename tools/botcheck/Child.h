@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Botcheck {
@@ -23,6 +24,8 @@ struct ChildMode {
     int errorFd = -1;
     // When not -1, the child's standard output goes to this descriptor.
     int outputFd = -1;
+    // Variables set in the child's environment (name, value), after those above.
+    std::vector<std::pair<std::string, std::string>> variables;
 };
 
 class Child {

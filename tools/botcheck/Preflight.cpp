@@ -1,8 +1,11 @@
 #include "tools/botcheck/Preflight.h"
 
+#include "platform/WriteAccess.h"
 #include "tools/botcheck/Record.h"
 #include "tools/botcheck/TraceSource.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -99,6 +102,18 @@ bool CheckOutputFile(const std::string& option, const std::string& path, std::st
     return true;
 }
 
+// CheckOutputFile, and the file may be written (an existing one) or made (a new one).
+bool CheckWritableFile(const std::string& option, const std::string& path, std::string& error) {
+    if (!CheckOutputFile(option, path, error)) return false;
+    const platform::OsResult access = platform::CheckWriteAccess(path);
+    if (access.ok()) return true;
+    const std::string why = access.err == EACCES || access.err == EPERM ? "no permission"
+                            : access.err == EROFS ? "a read-only file system"
+                                                  : std::strerror(access.err);
+    error = option + ": cannot write " + path + " (" + why + ")";
+    return false;
+}
+
 } // namespace
 
 bool CheckOptionPaths(const Options& options, std::string& error) {
@@ -106,6 +121,8 @@ bool CheckOptionPaths(const Options& options, std::string& error) {
     if (!options.recordDir.empty() && !CheckRecordFolder(options.recordDir, error)) return false;
     if (!options.replayDir.empty() && !CheckReplayFolder(options.replayDir, error)) return false;
     if (!options.jsonPath.empty() && !CheckOutputFile("--json", options.jsonPath, error))
+        return false;
+    if (!options.debugOut.empty() && !CheckWritableFile("--debug-out", options.debugOut, error))
         return false;
     return true;
 }
