@@ -677,7 +677,8 @@ TEST(BotcheckDrawings, TheFileHoldsEachRecordUnderItsSnapshot) {
                                  {buildpaths::HostilePlayer(), "drawings", pid});
     EXPECT_EQ(run.status, 0) << run.report << run.errors;
     EXPECT_EQ(Slurp(out),
-              "# Drawing records of the player " + buildpaths::HostilePlayer() + " drawings " + pid +
+              "# Drawing records of the player " + buildpaths::HostilePlayer() + " drawings " +
+                  pid +
                   ", collected by botcheck --debug-out.\n"
                   "# Match: the snapshots of the trace " +
                   trace +
@@ -706,10 +707,11 @@ TEST(BotcheckDrawings, ProblemsAreWarningsNamedWithTurnAndLine) {
     Scratch scratch;
     ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
     const std::string out = scratch.dir() + "/drawings.txt", json = scratch.dir() + "/v.json";
-    const Verdict run = Botcheck(scratch,
-                                 {"--turns", "3", "--limit-ms", "5000", "--debug-out", out,
-                                  "--debug-budget", "64", "--json", json},
-                                 {buildpaths::HostilePlayer(), "bad-drawings", scratch.dir() + "/pid"});
+    const Verdict run =
+        Botcheck(scratch,
+                 {"--turns", "3", "--limit-ms", "5000", "--debug-out", out, "--debug-budget", "64",
+                  "--json", json},
+                 {buildpaths::HostilePlayer(), "bad-drawings", scratch.dir() + "/pid"});
     EXPECT_EQ(run.status, 0) << run.report << run.errors;
     const std::string section =
         "drawings: 3 records from 9 lines, in " + out +

@@ -235,7 +235,8 @@ TEST(BotcheckSetUp, FaultsOfTheOptionsPathsAreToldBeforeThePlayerStarts) {
          "--json: cannot write " + d + "/none/v.json: the folder " + d + "/none does not exist"},
         {{"--debug-out", d}, "--debug-out: " + d + " is a folder, not a file"},
         {{"--debug-out", d + "/none/d.txt"},
-         "--debug-out: cannot write " + d + "/none/d.txt: the folder " + d + "/none does not exist"},
+         "--debug-out: cannot write " + d + "/none/d.txt: the folder " + d +
+             "/none does not exist"},
         {{"--debug-out", d + "/afile/d.txt"},
          "--debug-out: cannot write " + d + "/afile/d.txt: the folder " + d +
              "/afile is not a folder"},
@@ -267,7 +268,8 @@ TEST(BotcheckSetUp, ABadCommandLineNamesItsFaultAndPointsToTheHelp) {
         {{"--turns", "x"}, "--turns needs a number of at least 0"},
         {{"--from", "3"}, "--from and --wrap belong to --replay"},
         {{"--debug-budget", "100"}, "--debug-budget belongs to --debug-out"},
-        {{"--debug-out", "d.txt", "--replay", "run1"}, "--debug-out and --replay do not go together"},
+        {{"--debug-out", "d.txt", "--replay", "run1"},
+         "--debug-out and --replay do not go together"},
     };
     for (const auto& [options, error] : cases) {
         const Verdict run = Botcheck(scratch, options, {"/bin/true"});

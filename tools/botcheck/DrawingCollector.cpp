@@ -89,11 +89,9 @@ DrawingNote DrawingCollector::Note() const {
     // the first of all.
     const std::vector<BotDrawing::Problem>& read = reader_.Problems();
     note.problems.reserve(read.size() + unsent_.size());
-    std::merge(read.begin(), read.end(), unsent_.begin(), unsent_.end(),
-               std::back_inserter(note.problems),
-               [](const BotDrawing::Problem& a, const BotDrawing::Problem& b) {
-                   return a.line < b.line;
-               });
+    std::merge(
+        read.begin(), read.end(), unsent_.begin(), unsent_.end(), std::back_inserter(note.problems),
+        [](const BotDrawing::Problem& a, const BotDrawing::Problem& b) { return a.line < b.line; });
     if (note.problems.size() > BotDrawing::MaxListedProblems)
         note.problems.resize(BotDrawing::MaxListedProblems);
     note.problemCount = reader_.ProblemCount() + unsentCount_;

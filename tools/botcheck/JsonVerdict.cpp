@@ -52,14 +52,16 @@ std::string Lines(const std::string& text) {
 std::string Drawings(const DrawingNote& d) {
     std::ostringstream out;
     out << "  \"drawings\": {\n";
-    out << "    \"file\": " << (d.file.empty() ? "null" : Text(d.file)) << ", \"lines\": " << d.lines
-        << ", \"records\": " << d.records << ", \"budget\": " << d.budget << ",\n";
+    out << "    \"file\": " << (d.file.empty() ? "null" : Text(d.file))
+        << ", \"lines\": " << d.lines << ", \"records\": " << d.records
+        << ", \"budget\": " << d.budget << ",\n";
     out << "    \"problemCount\": " << d.problemCount << ", \"problems\": [";
     bool first = true;
     for (const BotDrawing::Problem& p : d.problems) {
-        out << (first ? "\n" : ",\n") << "      {\"line\": " << p.line << ", \"turn\": "
-            << (p.turn < 0 ? "null" : std::to_string(p.turn)) << ", \"what\": " << Text(p.what)
-            << ", \"text\": " << Text(BotDrawing::Describe(p)) << "}";
+        out << (first ? "\n" : ",\n") << "      {\"line\": " << p.line
+            << ", \"turn\": " << (p.turn < 0 ? "null" : std::to_string(p.turn))
+            << ", \"what\": " << Text(p.what) << ", \"text\": " << Text(BotDrawing::Describe(p))
+            << "}";
         first = false;
     }
     out << (first ? "" : "\n    ") << "],\n";

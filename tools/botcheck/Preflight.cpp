@@ -108,8 +108,8 @@ bool CheckWritableFile(const std::string& option, const std::string& path, std::
     const platform::OsResult access = platform::CheckWriteAccess(path);
     if (access.ok()) return true;
     const std::string why = access.err == EACCES || access.err == EPERM ? "no permission"
-                            : access.err == EROFS ? "a read-only file system"
-                                                  : std::strerror(access.err);
+                            : access.err == EROFS                       ? "a read-only file system"
+                                                                        : std::strerror(access.err);
     error = option + ": cannot write " + path + " (" + why + ")";
     return false;
 }

@@ -89,7 +89,7 @@ struct Report {
     double endMs = -1.0;              // from the -1 message's first byte until the player ended
     int limitMs = 200;
     int budgetPercent = 50;
-    std::string lastErrors; // the last lines of the player's error output
+    std::string lastErrors;              // the last lines of the player's error output
     std::optional<DrawingNote> drawings; // with --debug-out
 
     // Counts an answer of `turn` after `ms` milliseconds.

@@ -63,8 +63,9 @@ std::string Report::DrawingsText() const {
             out << "  and " << d.problemCount - static_cast<int64_t>(Shown) << " more\n";
     }
     if (d.overflowCount > 0) {
-        out << "drawings over the " << d.budget << "-byte budget of a turn (warnings): "
-            << d.overflowCount << (d.overflowCount == 1 ? " turn" : " turns") << "\n";
+        out << "drawings over the " << d.budget
+            << "-byte budget of a turn (warnings): " << d.overflowCount
+            << (d.overflowCount == 1 ? " turn" : " turns") << "\n";
         for (size_t i = 0; i < d.overflows.size() && i < Shown; ++i) {
             const BotDrawing::Overflow& o = d.overflows[i];
             out << "  turn " << o.turn << ": " << o.lines << (o.lines == 1 ? " line (" : " lines (")
