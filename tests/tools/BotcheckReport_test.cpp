@@ -250,7 +250,7 @@ TEST(BotcheckDrawingsText, AFewOfEachAndTheirCounts) {
     d.file = "d.txt";
     for (int i = 1; i <= 7; ++i) d.problems.push_back({i, i == 3 ? -1 : 10 + i, "bad"});
     d.problemCount = 8;
-    for (int i = 1; i <= 6; ++i) d.overflows.push_back({i, i == 1 ? 1 : 2, 50 * i});
+    for (int i = 1; i <= 6; ++i) d.overflows.push_back({i, i == 1 ? 1 : 2, int64_t{50} * i});
     d.overflowCount = 6;
     EXPECT_EQ(report.DrawingsText(), "drawings: 20 records from 40 lines, in d.txt\n"
                                      "drawing problems (warnings): 8\n"

@@ -40,10 +40,10 @@ class Child {
     // `errorPath` the child's error output goes to that file.
     // `mode` says how the child is cut off from the person at the machine.
     bool Spawn(const std::vector<std::string>& command, const std::string& errorPath = "",
-               ChildMode mode = {});
+               const ChildMode& mode = {});
     // Starts a copy of this process that runs `body` and ends with its result.
     bool Spawn(const std::function<int()>& body, const std::string& errorPath = "",
-               ChildMode mode = {});
+               const ChildMode& mode = {});
 
     // TRUE once the child has ended (looks without waiting).
     bool Ended();
@@ -61,7 +61,7 @@ class Child {
     std::string StatusText() const;
 
   private:
-    platform::SpawnOptions Options(const std::string& errorPath, ChildMode mode) const;
+    platform::SpawnOptions Options(const std::string& errorPath, const ChildMode& mode) const;
     platform::Subprocess process_;
     std::optional<platform::ExitStatus> ended_;
 };

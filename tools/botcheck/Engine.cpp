@@ -126,8 +126,8 @@ bool Engine::SaveDrawings(const std::string& player, std::string& error) {
               : "Match: botcheck's built-in synthetic match (no trace file).",
         std::string("The first field is the number of the ") + (trace ? "trace's" : "match's") +
             " snapshot (from 1, as vantorscope -Frame N counts)",
-        "whose state message the player answered when it wrote the record; records are in "
-        "that order.",
+        std::string("whose state message the player answered when it wrote the record; ") +
+            "records are in that order.",
         std::to_string(note.records) + " records; " + std::to_string(note.problemCount) +
             " problems and " + std::to_string(note.overflowCount) + " turns over the " +
             std::to_string(note.budget) + "-byte budget are in botcheck's report.",

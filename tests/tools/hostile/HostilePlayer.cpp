@@ -73,7 +73,7 @@ bool Draw(const std::string& text) {
 std::string Drawings(const std::string& mode, int message, int turn, int first) {
     const std::string t = std::to_string(turn);
     if (mode == "drawings") {
-        const std::string log = t + " log answering " + t + "\n";
+        std::string log = t + " log answering " + t + "\n";
         if (message == 1) return log + t + " cross aim blue 5 5";
         if (message == 2) return " 1\n" + log;
         if (message == 3) {
