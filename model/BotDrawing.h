@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace BotDrawing {
@@ -86,6 +87,9 @@ class Reader {
     void Finish();
 
     const std::vector<Record>& Records() const { return records_; }
+    // Hands over the records read so far and forgets them, so that a reader fed a long
+    // file holds no more than its user keeps. Records() is empty after it.
+    std::vector<Record> TakeRecords() { return std::exchange(records_, {}); }
     // The first MaxListedProblems problems, in the order of their lines.
     const std::vector<Problem>& Problems() const { return problems_; }
     int64_t ProblemCount() const { return problemCount_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string_view>
+#include <utility>
 
 namespace Botcheck {
 
@@ -64,16 +65,15 @@ void DrawingCollector::Finish() {
 }
 
 void DrawingCollector::Place() {
-    const std::vector<BotDrawing::Record>& records = reader_.Records();
-    for (; placed_ < records.size(); ++placed_) {
-        const BotDrawing::Record& r = records[placed_];
+    // Only the records placed are kept: a player that writes for turns never sent costs
+    // no memory beyond the problems listed.
+    for (BotDrawing::Record& r : reader_.TakeRecords()) {
         const auto found = snapshotOfTurn_.find(r.turn);
         if (found != snapshotOfTurn_.end()) {
+            records_.push_back(std::move(r));
             snapshots_.push_back(found->second);
-            ++kept_;
             continue;
         }
-        snapshots_.push_back(0);
         ++unsentCount_;
         if (unsent_.size() < BotDrawing::MaxListedProblems)
             unsent_.push_back({r.line, r.turn, "turn " + std::to_string(r.turn) + " was not sent"});
@@ -84,7 +84,7 @@ DrawingNote DrawingCollector::Note() const {
     DrawingNote note;
     note.budget = budget_;
     note.lines = reader_.LinesRead();
-    note.records = kept_;
+    note.records = static_cast<int64_t>(records_.size());
     // Both lists hold the first problems of their kind, so the first of the two merged are
     // the first of all.
     const std::vector<BotDrawing::Problem>& read = reader_.Problems();
@@ -105,12 +105,8 @@ DrawingNote DrawingCollector::Note() const {
 
 bool DrawingCollector::Write(const std::string& path, const std::vector<std::string>& comments,
                              std::string& error) const {
-    const std::vector<BotDrawing::Record>& records = reader_.Records();
-    std::vector<size_t> order;
-    order.reserve(static_cast<size_t>(kept_));
-    for (size_t i = 0; i < snapshots_.size(); ++i) {
-        if (snapshots_[i] != 0) order.push_back(i);
-    }
+    std::vector<size_t> order(records_.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [this](size_t a, size_t b) { return snapshots_[a] < snapshots_[b]; });
     std::unique_ptr<std::FILE, CloseFile> out(std::fopen(path.c_str(), "wb"));
@@ -123,7 +119,7 @@ bool DrawingCollector::Write(const std::string& path, const std::vector<std::str
     for (const std::string& comment : comments) text += "# " + comment + "\n";
     for (const size_t i : order) {
         // The record's line with the snapshot number in place of the player's turn.
-        const std::string line = BotDrawing::Format(records[i]);
+        const std::string line = BotDrawing::Format(records_[i]);
         text += std::to_string(snapshots_[i]);
         text.append(line, line.find(' '));
         text += '\n';

@@ -63,9 +63,8 @@ class DrawingCollector {
     std::unique_ptr<std::FILE, CloseFile> file_;
     std::vector<char> block_;
     std::unordered_map<int32_t, int32_t> snapshotOfTurn_;
-    size_t placed_ = 0;              // the reader's records looked at so far
-    std::vector<int32_t> snapshots_; // the snapshot of each of them; 0 when its turn was not sent
-    int64_t kept_ = 0;               // records with a snapshot
+    std::vector<BotDrawing::Record> records_; // the records placed, in the order they came
+    std::vector<int32_t> snapshots_;          // the snapshot of each of them
     std::vector<BotDrawing::Problem> unsent_; // the first records whose turn was not sent
     int64_t unsentCount_ = 0;
 };
