@@ -216,6 +216,8 @@ TEST(BotcheckSetUp, FaultsOfTheOptionsPathsAreToldBeforeThePlayerStarts) {
     std::ofstream(d + "/old/index") << "000001.turn message 1 turn 1 ms 0.100 answered\n";
     std::ofstream(d + "/empty.trace") << "";
     std::ofstream(d + "/afile") << "x";
+    std::filesystem::copy_file(buildpaths::SourceDir() + "/tests/tools/data/tiny.trace",
+                               d + "/tiny.trace");
     struct Case {
         std::vector<std::string> options;
         std::string error;
@@ -237,6 +239,10 @@ TEST(BotcheckSetUp, FaultsOfTheOptionsPathsAreToldBeforeThePlayerStarts) {
         {{"--debug-out", d + "/none/d.txt"},
          "--debug-out: cannot write " + d + "/none/d.txt: the folder " + d +
              "/none does not exist"},
+        {{"--trace", d + "/tiny.trace", "--debug-out", d + "/./tiny.trace"},
+         "--debug-out: " + d + "/./tiny.trace is the trace file"},
+        {{"--json", d + "/v.json", "--debug-out", d + "/v.json"},
+         "--debug-out and --json name the same file " + d + "/v.json"},
         {{"--debug-out", d + "/afile/d.txt"},
          "--debug-out: cannot write " + d + "/afile/d.txt: the folder " + d +
              "/afile is not a folder"},
