@@ -37,7 +37,7 @@ void Append(const std::string& path, std::string_view bytes) {
 // is made anew for every input.
 const std::string& Folder() {
     static const std::string folder = [] {
-        const std::string path = fuzzing::ScratchFile("fuzz_drawing_collector") + ".d";
+        std::string path = fuzzing::ScratchFile("fuzz_drawing_collector") + ".d";
         std::filesystem::create_directory(path);
         return path;
     }();
