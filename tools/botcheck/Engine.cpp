@@ -124,8 +124,9 @@ bool Engine::SaveDrawings(const std::string& player, std::string& error) {
         "Drawing records of the player " + player + ", collected by botcheck --debug-out.",
         trace ? "Match: the snapshots of the trace " + options_.tracePath + "."
               : "Match: botcheck's built-in synthetic match (no trace file).",
-        std::string("The first field is the number of the ") + (trace ? "trace's" : "match's") +
-            " snapshot (from 1, as vantorscope -Frame N counts)",
+        trace ? "The first field is the number of the trace's snapshot (from 1, as vantorscope "
+                "-Frame N counts)"
+              : "The first field is the number of the match's snapshot (from 1)",
         std::string("whose state message the player answered when it wrote the record; ") +
             "records are in that order.",
         std::to_string(note.records) + " records; " + std::to_string(note.problemCount) +
