@@ -61,8 +61,9 @@ _botcheck() {
         case ${COMP_WORDS[i]} in
         --) break ;;
         --trace | --turns | --cmd-name | --state-name | --limit-ms | --grace-ms | --start-ms | \
-            --exit-ms | --budget | --json | --record | --replay | --from | --wrap | \
-            --turn-line | --color-token | --silent-after | --die-at | --reader) ((i++)) ;;
+            --exit-ms | --budget | --json | --record | --debug-out | --debug-budget | --replay | \
+            --from | --wrap | --turn-line | --color-token | --silent-after | --die-at | \
+            --reader) ((i++)) ;;
         -*) ;;
         *) break ;;
         esac
@@ -81,16 +82,18 @@ _botcheck() {
     --replay) _vantor_records "$cur" ; return ;;
     --record) COMPREPLY=($(compgen -d -- "$cur")) ; compopt -o filenames 2>/dev/null ; return ;;
     --json) _vantor_files "$cur" json ; return ;;
+    --debug-out) _vantor_files "$cur" txt ; return ;;
     --reader) _vantor_options "$cur" "strict lenient" ; return ;;
     --wrap) COMPREPLY=($(compgen -c -- "$cur")) ; return ;;
     --turns | --cmd-name | --state-name | --limit-ms | --grace-ms | --start-ms | --exit-ms | \
-        --budget | --from | --turn-line | --color-token | --silent-after | --die-at)
+        --budget | --debug-budget | --from | --turn-line | --color-token | --silent-after | \
+        --die-at)
         COMPREPLY=() ; return ;;
     esac
     if [[ $cur == -* ]]; then
         _vantor_options "$cur" "--trace --turns --cmd-name --state-name --prefix --no-names
             --limit-ms --grace-ms --start-ms --exit-ms --dump-moves --budget --json --record
-            --display --replay --from --wrap --strict --lenient-moves --turn-line
+            --debug-out --debug-budget --display --replay --from --wrap --strict --lenient-moves --turn-line
             --color-token --silent-after --die-at --reader --help --version"
     else
         # The player: a program here or on the PATH.

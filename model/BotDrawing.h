@@ -15,9 +15,13 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace BotDrawing {
+
+// The environment variable that names the file a player appends its records to.
+inline constexpr const char* FileVariable = "VANTOR_DEBUG_FILE";
 
 // The colours of the graphics library's table, in its order.
 enum class Colour : uint8_t { Black, White, Blue, Green, Cyan, Red, Magenta, DarkYellow, Yellow };
@@ -83,6 +87,9 @@ class Reader {
     void Finish();
 
     const std::vector<Record>& Records() const { return records_; }
+    // Hands over the records read so far and forgets them, so that a reader fed a long
+    // file holds no more than its user keeps. Records() is empty after it.
+    std::vector<Record> TakeRecords() { return std::exchange(records_, {}); }
     // The first MaxListedProblems problems, in the order of their lines.
     const std::vector<Problem>& Problems() const { return problems_; }
     int64_t ProblemCount() const { return problemCount_; }

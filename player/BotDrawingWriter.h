@@ -17,7 +17,7 @@
 
 namespace BotDrawingWriter {
 
-inline constexpr const char* FileVariable = "VANTOR_DEBUG_FILE";
+inline constexpr const char* FileVariable = BotDrawing::FileVariable;
 
 class Writer {
   public:

@@ -1,11 +1,13 @@
 // The bot author's kit on the real players: the JSON verdict checked against its schema in
 // docs/, a record of a run and its replay (the same player gives the same answers; a
-// player under --wrap runs under the wrapper), and a failing run's record.
+// player under --wrap runs under the wrapper), a failing run's record, and the player's
+// drawing records collected into one file (--debug-out).
 
 #include "platform/Subprocess.h"
 #include "tests/paths/BuildPaths.h"
 #include "tests/tools/BotcheckRun.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <chrono>
@@ -657,6 +659,123 @@ TEST(BotcheckHostileErrors, LastErrorLinesAreTheEndOfAFlood) {
     // The forwarded error output keeps its end only.
     EXPECT_LT(run.errors.size(), 70000u);
     EXPECT_TRUE(Has(run.errors, "flood: the last line\n"));
+}
+
+// ---- The player's drawings (--debug-out) ----
+
+// Every record lands in the file under the snapshot whose message the player answered,
+// whatever turn that message carried; a record may come in two pieces over two turns, and
+// one written later for an earlier turn joins that turn's snapshot after the others.
+TEST(BotcheckDrawings, TheFileHoldsEachRecordUnderItsSnapshot) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string trace = buildpaths::SourceDir() + "/tests/tools/data/tiny.trace";
+    const std::string out = scratch.dir() + "/drawings.txt", pid = scratch.dir() + "/pid";
+    const Verdict run = Botcheck(scratch,
+                                 {"--trace", trace, "--turns", "4", "--limit-ms", "5000",
+                                  "--turn-line", "2:17", "--debug-out", out},
+                                 {buildpaths::HostilePlayer(), "drawings", pid});
+    EXPECT_EQ(run.status, 0) << run.report << run.errors;
+    EXPECT_EQ(Slurp(out),
+              "# Drawing records of the player " + buildpaths::HostilePlayer() + " drawings " +
+                  pid +
+                  ", collected by botcheck --debug-out.\n"
+                  "# Match: the snapshots of the trace " +
+                  trace +
+                  ".\n"
+                  "# The first field is the number of the trace's snapshot (from 1, as "
+                  "vantorscope -Frame N counts)\n"
+                  "# whose state message the player answered when it wrote the record; records "
+                  "are in that order.\n"
+                  "# 6 records; 0 problems and 0 turns over the 4096-byte budget are in "
+                  "botcheck's report.\n"
+                  "1 log answering 1\n"
+                  "1 cross aim blue 5.00 5.00 1.00\n"
+                  "1 text notes white 0.00 0.00 late for turn 1\n"
+                  "2 log answering 17\n"
+                  "3 log answering 3\n"
+                  "4 log answering 4\n");
+    EXPECT_TRUE(Has(run.report, "drawings: 6 records from 6 lines, in " + out + "\n"))
+        << run.report;
+    EXPECT_FALSE(Has(run.report, "drawing problems")) << run.report;
+}
+
+// Records that do not read, a turn that was not sent, a turn over the budget and a last
+// line without its line feed are warnings named with their line and turn, in the report
+// and in the JSON verdict; the verdict stays the moves'.
+TEST(BotcheckDrawings, ProblemsAreWarningsNamedWithTurnAndLine) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    const std::string out = scratch.dir() + "/drawings.txt", json = scratch.dir() + "/v.json";
+    const Verdict run =
+        Botcheck(scratch,
+                 {"--turns", "3", "--limit-ms", "5000", "--debug-out", out, "--debug-budget", "64",
+                  "--json", json},
+                 {buildpaths::HostilePlayer(), "bad-drawings", scratch.dir() + "/pid"});
+    EXPECT_EQ(run.status, 0) << run.report << run.errors;
+    const std::string section =
+        "drawings: 3 records from 9 lines, in " + out +
+        "\n"
+        "drawing problems (warnings): 5\n"
+        "  line 1 (turn 1): unknown colour \"pink\"\n"
+        "  line 3 (turn 99): turn 99 was not sent\n"
+        "  line 7 (turn 3): unknown record \"squiggle\" (circle, line, cross, text or log)\n"
+        "  line 8: the line does not start with a turn number (0 or more): \"x\"\n"
+        "  line 9 (turn 3): the input ends inside this line (no line feed after it)\n"
+        "drawings over the 64-byte budget of a turn (warnings): 1 turn\n"
+        "  turn 2: 1 line (30 bytes) cut\n";
+    EXPECT_TRUE(Has(run.report, section)) << run.report;
+    EXPECT_TRUE(Has(run.report, "result: PASS\n")) << run.report;
+    const std::vector<std::string> records(Lines(Slurp(out)));
+    ASSERT_GE(records.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(records.end() - 3, records.end()),
+              (std::vector<std::string>{"1 log ok", "2 log xxxxxxxxxxxxxxxxxxxxxxx",
+                                        "2 log xxxxxxxxxxxxxxxxxxxxxxx"}));
+
+    const std::string text = Slurp(json);
+    for (const std::string& fault : SchemaFaults(text)) ADD_FAILURE() << fault;
+    Json verdict;
+    std::string error;
+    ASSERT_TRUE(JsonReader(text).Read(verdict, error)) << error;
+    const Json* drawings = verdict.Get("drawings");
+    ASSERT_NE(drawings, nullptr) << text;
+    EXPECT_EQ(drawings->Get("file")->text, out);
+    EXPECT_EQ(drawings->Get("records")->number, 3);
+    EXPECT_EQ(drawings->Get("problemCount")->number, 5);
+    std::vector<std::string> problems;
+    for (const Json& p : drawings->Get("problems")->items) {
+        const Json& turn = *p.Get("turn");
+        problems.push_back(std::to_string(static_cast<int>(p.Get("line")->number)) + " " +
+                           (turn.type == Json::Type::Null
+                                ? std::string("-")
+                                : std::to_string(static_cast<int>(turn.number))));
+    }
+    EXPECT_EQ(problems, (std::vector<std::string>{"1 1", "3 99", "7 3", "8 -", "9 3"}));
+    const Json& overflows = *drawings->Get("overflows");
+    ASSERT_EQ(overflows.items.size(), 1u);
+    EXPECT_EQ(overflows.items[0].Get("turn")->number, 2);
+    EXPECT_EQ(overflows.items[0].Get("lines")->number, 1);
+    EXPECT_EQ(overflows.items[0].Get("bytes")->number, 30);
+}
+
+// Without --debug-out botcheck leaves the player's environment, its report and its verdict
+// as they were: the player finds no VANTOR_DEBUG_FILE and nothing is written.
+TEST(BotcheckDrawings, WithoutDebugOutNothingIsSetOrWritten) {
+    Scratch scratch;
+    ASSERT_FALSE(scratch.dir().empty()) << "cannot make a scratch folder";
+    unsetenv("VANTOR_DEBUG_FILE");
+    const std::string json = scratch.dir() + "/v.json", pid = scratch.dir() + "/pid";
+    const Verdict run = Botcheck(scratch, {"--turns", "3", "--limit-ms", "5000", "--json", json},
+                                 {buildpaths::HostilePlayer(), "drawings", pid});
+    EXPECT_EQ(run.status, 0) << run.report << run.errors;
+    EXPECT_TRUE(Has(run.errors, "hostile_player: VANTOR_DEBUG_FILE is not set\n")) << run.errors;
+    EXPECT_FALSE(Has(run.report, "drawing")) << run.report;
+    EXPECT_FALSE(Has(Slurp(json), "drawings"));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.dir()))
+        files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"pid", "v.json"}));
 }
 
 } // namespace

@@ -238,4 +238,40 @@ TEST(BotcheckVerdictWriter, AFileThatCannotBeWrittenIsNamed) {
     EXPECT_EQ(error, "--json: cannot write " + path);
 }
 
+// The report shows the first five problems and turns over the budget, and how many more
+// there are; the JSON verdict holds the lists the collector kept.
+TEST(BotcheckDrawingsText, AFewOfEachAndTheirCounts) {
+    Report report;
+    EXPECT_EQ(report.DrawingsText(), "");
+    DrawingNote& d = report.drawings.emplace();
+    d.budget = 100;
+    d.lines = 40;
+    d.records = 20;
+    d.file = "d.txt";
+    for (int i = 1; i <= 7; ++i) d.problems.push_back({i, i == 3 ? -1 : 10 + i, "bad"});
+    d.problemCount = 8;
+    for (int i = 1; i <= 6; ++i) d.overflows.push_back({i, i == 1 ? 1 : 2, int64_t{50} * i});
+    d.overflowCount = 6;
+    EXPECT_EQ(report.DrawingsText(), "drawings: 20 records from 40 lines, in d.txt\n"
+                                     "drawing problems (warnings): 8\n"
+                                     "  line 1 (turn 11): bad\n"
+                                     "  line 2 (turn 12): bad\n"
+                                     "  line 3: bad\n"
+                                     "  line 4 (turn 14): bad\n"
+                                     "  line 5 (turn 15): bad\n"
+                                     "  and 3 more\n"
+                                     "drawings over the 100-byte budget of a turn (warnings): 6 "
+                                     "turns\n"
+                                     "  turn 1: 1 line (50 bytes) cut\n"
+                                     "  turn 2: 2 lines (100 bytes) cut\n"
+                                     "  turn 3: 2 lines (150 bytes) cut\n"
+                                     "  turn 4: 2 lines (200 bytes) cut\n"
+                                     "  turn 5: 2 lines (250 bytes) cut\n"
+                                     "  and 1 more\n");
+    // Warnings only: the verdict is the moves'.
+    report.playerExitStatus = 0;
+    EXPECT_TRUE(report.Passed());
+    EXPECT_NE(report.Text().find("in d.txt\n"), std::string::npos);
+}
+
 } // namespace

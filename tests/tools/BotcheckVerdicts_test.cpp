@@ -216,6 +216,8 @@ TEST(BotcheckSetUp, FaultsOfTheOptionsPathsAreToldBeforeThePlayerStarts) {
     std::ofstream(d + "/old/index") << "000001.turn message 1 turn 1 ms 0.100 answered\n";
     std::ofstream(d + "/empty.trace") << "";
     std::ofstream(d + "/afile") << "x";
+    std::filesystem::copy_file(buildpaths::SourceDir() + "/tests/tools/data/tiny.trace",
+                               d + "/tiny.trace");
     struct Case {
         std::vector<std::string> options;
         std::string error;
@@ -233,6 +235,17 @@ TEST(BotcheckSetUp, FaultsOfTheOptionsPathsAreToldBeforeThePlayerStarts) {
         {{"--json", d}, "--json: " + d + " is a folder, not a file"},
         {{"--json", d + "/none/v.json"},
          "--json: cannot write " + d + "/none/v.json: the folder " + d + "/none does not exist"},
+        {{"--debug-out", d}, "--debug-out: " + d + " is a folder, not a file"},
+        {{"--debug-out", d + "/none/d.txt"},
+         "--debug-out: cannot write " + d + "/none/d.txt: the folder " + d +
+             "/none does not exist"},
+        {{"--trace", d + "/tiny.trace", "--debug-out", d + "/./tiny.trace"},
+         "--debug-out: " + d + "/./tiny.trace is the trace file"},
+        {{"--json", d + "/v.json", "--debug-out", d + "/v.json"},
+         "--debug-out and --json name the same file " + d + "/v.json"},
+        {{"--debug-out", d + "/afile/d.txt"},
+         "--debug-out: cannot write " + d + "/afile/d.txt: the folder " + d +
+             "/afile is not a folder"},
         {{"--replay", d + "/none"}, "--replay: " + d + "/none: no such folder"},
         {{"--replay", d + "/afile"}, "--replay: " + d + "/afile is not a folder"},
         {{"--replay", d}, "--replay: cannot read " + d + "/index (not a botcheck record?)"},
@@ -260,6 +273,9 @@ TEST(BotcheckSetUp, ABadCommandLineNamesItsFaultAndPointsToTheHelp) {
         {{"--bogus"}, "unknown option --bogus"},
         {{"--turns", "x"}, "--turns needs a number of at least 0"},
         {{"--from", "3"}, "--from and --wrap belong to --replay"},
+        {{"--debug-budget", "100"}, "--debug-budget belongs to --debug-out"},
+        {{"--debug-out", "d.txt", "--replay", "run1"},
+         "--debug-out and --replay do not go together"},
     };
     for (const auto& [options, error] : cases) {
         const Verdict run = Botcheck(scratch, options, {"/bin/true"});

@@ -20,3 +20,6 @@ target_link_libraries(test_tools_BotcheckReport PRIVATE botcheck_lib)
 
 # The trace source alone.
 target_link_libraries(test_tools_BotcheckTraceSource PRIVATE botcheck_lib)
+
+# The collector of a player's drawing records.
+target_link_libraries(test_tools_BotcheckDrawings PRIVATE botcheck_lib)

@@ -8,7 +8,7 @@ Child::~Child() {
     if (started() && !Ended()) Kill();
 }
 
-platform::SpawnOptions Child::Options(const std::string& errorPath, ChildMode mode) const {
+platform::SpawnOptions Child::Options(const std::string& errorPath, const ChildMode& mode) const {
     platform::SpawnOptions options;
     // The child starts with the signal dispositions a fresh program expects.
     options.freshSignals = true;
@@ -21,6 +21,7 @@ platform::SpawnOptions Child::Options(const std::string& errorPath, ChildMode mo
     if (mode.unattended) {
         options.Unset("DISPLAY").Unset("WAYLAND_DISPLAY").SetIfMissing("VANTOR_ANSWERS", "");
     }
+    for (const auto& [name, value] : mode.variables) options.Set(name, value);
     if (mode.detached) {
         options.ownGroup = true;
         options.in = platform::Stream::Null();
@@ -31,14 +32,15 @@ platform::SpawnOptions Child::Options(const std::string& errorPath, ChildMode mo
 }
 
 bool Child::Spawn(const std::vector<std::string>& command, const std::string& errorPath,
-                  ChildMode mode) {
+                  const ChildMode& mode) {
     if (command.empty() || started()) return false;
     platform::SpawnOptions options = Options(errorPath, mode);
     options.argv = command;
     return process_.Start(options).ok();
 }
 
-bool Child::Spawn(const std::function<int()>& body, const std::string& errorPath, ChildMode mode) {
+bool Child::Spawn(const std::function<int()>& body, const std::string& errorPath,
+                  const ChildMode& mode) {
     if (started()) return false;
     return process_.Start(body, Options(errorPath, mode)).ok();
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Botcheck {
@@ -23,6 +24,8 @@ struct ChildMode {
     int errorFd = -1;
     // When not -1, the child's standard output goes to this descriptor.
     int outputFd = -1;
+    // Variables set in the child's environment (name, value), after those above.
+    std::vector<std::pair<std::string, std::string>> variables;
 };
 
 class Child {
@@ -37,10 +40,10 @@ class Child {
     // `errorPath` the child's error output goes to that file.
     // `mode` says how the child is cut off from the person at the machine.
     bool Spawn(const std::vector<std::string>& command, const std::string& errorPath = "",
-               ChildMode mode = {});
+               const ChildMode& mode = {});
     // Starts a copy of this process that runs `body` and ends with its result.
     bool Spawn(const std::function<int()>& body, const std::string& errorPath = "",
-               ChildMode mode = {});
+               const ChildMode& mode = {});
 
     // TRUE once the child has ended (looks without waiting).
     bool Ended();
@@ -58,7 +61,7 @@ class Child {
     std::string StatusText() const;
 
   private:
-    platform::SpawnOptions Options(const std::string& errorPath, ChildMode mode) const;
+    platform::SpawnOptions Options(const std::string& errorPath, const ChildMode& mode) const;
     platform::Subprocess process_;
     std::optional<platform::ExitStatus> ended_;
 };

@@ -124,6 +124,16 @@ const std::vector<Row>& Rows() {
          "write every state message sent and the bytes answered, with\nthe time taken, into "
          "DIR: one file per turn and an index",
          Text(&Options::recordDir)},
+        {"--debug-out", "FILE",
+         "collect the drawing records the player appends to the file\nnamed by "
+         "VANTOR_DEBUG_FILE (which botcheck sets) into FILE,\neach under the number of the "
+         "snapshot whose message the\nplayer answered (docs/BOT_DRAWINGS.md); problems are "
+         "warnings",
+         Text(&Options::debugOut)},
+        {"--debug-budget", "BYTES",
+         "bytes of drawing records a turn may take (default 4096);\nthe turn's further lines "
+         "are cut and reported",
+         Number("--debug-budget", &Options::debugBudget, 1)},
         {"--display", nullptr,
          "let the player use the display and ask a person; by default\nit runs without a "
          "display and with VANTOR_ANSWERS set, so no\nrequester waits, and one that still "
@@ -207,6 +217,16 @@ const Row* Find(const std::string& name) {
     return nullptr;
 }
 
+// The player's command on one line, as a comment of the drawings file shows it.
+std::string PlayerText(const std::vector<std::string>& command) {
+    std::string text;
+    for (const std::string& word : command) {
+        if (!text.empty()) text += ' ';
+        for (const char c : word) text += static_cast<unsigned char>(c) < 32 ? '?' : c;
+    }
+    return text;
+}
+
 // The options' column: an option's text starts here, and its further lines too.
 constexpr size_t HelpColumn = 24;
 
@@ -271,6 +291,14 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options,
     }
     if (!options.replayDir.empty() && !options.recordDir.empty()) {
         error = "--record and --replay do not go together";
+        return false;
+    }
+    if (!options.replayDir.empty() && !options.debugOut.empty()) {
+        error = "--debug-out and --replay do not go together";
+        return false;
+    }
+    if (options.debugOut.empty() && options.debugBudget != 0) {
+        error = "--debug-budget belongs to --debug-out";
         return false;
     }
     // The pipe names must reach the player as single command-line items.
@@ -397,12 +425,21 @@ int Main(int argc, char** argv) {
     if (!options.jsonPath.empty())
         engine.SetTurnListener([&json](const TurnNote& note) { json.AddTurn(note); });
     const Report& report = engine.Run(command);
+    // The drawings are written first, so that the report and the verdict can name their file.
+    std::string drawingsError;
+    const bool drawingsSaved = engine.SaveDrawings(PlayerText(command), drawingsError);
     std::fputs(report.Text().c_str(), stdout);
     std::fflush(stdout);
+    bool written = true;
     if (!options.jsonPath.empty() && !json.Finish(report, error)) {
         std::fprintf(stderr, "botcheck: %s\n", error.c_str());
-        return 1;
+        written = false;
     }
+    if (!drawingsSaved) {
+        std::fprintf(stderr, "botcheck: %s\n", drawingsError.c_str());
+        written = false;
+    }
+    if (!written) return 1;
     return report.Passed() ? 0 : 1;
 }
 

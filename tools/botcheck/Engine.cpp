@@ -92,6 +92,52 @@ bool Engine::Prepare() {
     return false;
 }
 
+bool Engine::PrepareDrawings() {
+    if (options_.debugOut.empty()) return true;
+    drawings_ = std::make_unique<DrawingCollector>(options_.debugBudget > 0
+                                                       ? static_cast<size_t>(options_.debugBudget)
+                                                       : BotDrawing::DefaultTurnBudget);
+    std::string error;
+    if (!drawings_->Open(link_.directory(), error)) {
+        drawings_.reset();
+        Violation("engine: " + error);
+        return false;
+    }
+    link_.SetForPlayer(BotDrawing::FileVariable, drawings_->path());
+    return true;
+}
+
+void Engine::NoteTurnsSent(const MessageTweaks& tweaks, int32_t turn, const Expectation* expected) {
+    const int32_t snapshot = feed_.snapshotNumber();
+    if (!tweaks.turnLine || TurnOfLine(*tweaks.turnLine)) drawings_->Sent(turn, snapshot);
+    if (expected == nullptr) return;
+    for (const Outcome& o : expected->allowed) {
+        if (o.kind == Outcome::Kind::Answer) drawings_->Sent(o.turn, snapshot);
+    }
+}
+
+bool Engine::SaveDrawings(const std::string& player, std::string& error) {
+    if (!drawings_ || !report_.drawings) return true;
+    DrawingNote& note = *report_.drawings;
+    const bool trace = !options_.tracePath.empty();
+    const std::vector<std::string> comments = {
+        "Drawing records of the player " + player + ", collected by botcheck --debug-out.",
+        trace ? "Match: the snapshots of the trace " + options_.tracePath + "."
+              : "Match: botcheck's built-in synthetic match (no trace file).",
+        trace ? "The first field is the number of the trace's snapshot (from 1, as vantorscope "
+                "-Frame N counts)"
+              : "The first field is the number of the match's snapshot (from 1)",
+        std::string("whose state message the player answered when it wrote the record; ") +
+            "records are in that order.",
+        std::to_string(note.records) + " records; " + std::to_string(note.problemCount) +
+            " problems and " + std::to_string(note.overflowCount) + " turns over the " +
+            std::to_string(note.budget) + "-byte budget are in botcheck's report.",
+    };
+    if (!drawings_->Write(options_.debugOut, comments, error)) return false;
+    note.file = options_.debugOut;
+    return true;
+}
+
 bool Engine::Launch(const std::function<bool(Child&, const ChildMode&)>& spawn) {
     if (!link_.Spawn(spawn)) {
         Violation("engine: cannot start the player");
@@ -101,7 +147,7 @@ bool Engine::Launch(const std::function<bool(Child&, const ChildMode&)>& spawn) 
 }
 
 bool Engine::Start(std::vector<std::string> command) {
-    if (!OpenRecordOrStop() || !Prepare()) return false;
+    if (!OpenRecordOrStop() || !Prepare() || !PrepareDrawings()) return false;
     if (options_.giveNames) {
         const std::string prefix = options_.prefix ? "PIPE:" : "";
         command.insert(command.end(),
@@ -113,7 +159,7 @@ bool Engine::Start(std::vector<std::string> command) {
 }
 
 bool Engine::Start(const std::function<int(const std::string&, const std::string&)>& player) {
-    if (!OpenRecordOrStop() || !Prepare()) return false;
+    if (!OpenRecordOrStop() || !Prepare() || !PrepareDrawings()) return false;
     const std::string cmd = options_.cmdName, state = options_.stateName;
     return Launch([&player, cmd, state](Child& child, const ChildMode& mode) {
         return child.Spawn([&player, cmd, state] { return player(cmd, state); }, "", mode);
@@ -242,6 +288,7 @@ bool Engine::ReceiveAfterFault(const Expectation& expected, bool sent) {
     if (seen.answered) {
         const Outcome* answering = expected.Answering();
         TakeMove(answering != nullptr ? answering->turn : expected.message, line);
+        if (drawings_) drawings_->Collect();
         return true;
     }
     // The player stopped as it had to: its exit status is no longer judged.
@@ -307,6 +354,8 @@ bool Engine::PlayTurn() {
     const std::string_view message = *next;
     messageNumber_ = n;
     BeginNote(n, turn);
+    const bool changed = tweaks.turnLine || tweaks.colorToken;
+    if (drawings_ && !changed) NoteTurnsSent(tweaks, turn, nullptr);
 
     if (planned.die) {
         // The engine dies in the middle of the message: half of it, then both pipes close.
@@ -321,11 +370,12 @@ bool Engine::PlayTurn() {
         WaitForEnd(false, &expected);
         return false;
     }
-    if (tweaks.turnLine || tweaks.colorToken) {
+    if (changed) {
         // A changed message: the player's reader decides what it must do.
         const Expectation expected =
             MessageFault(n, n, tweaks.turnLine ? &*tweaks.turnLine : nullptr,
                          tweaks.colorToken ? &*tweaks.colorToken : nullptr, plan_.reader());
+        if (drawings_) NoteTurnsSent(tweaks, turn, &expected);
         if (!expected.Allows(Outcome::Kind::Answer) && !expected.Allows(Outcome::Kind::Stop)) {
             // Every reader takes it for the last message.
             if (!SendMessage(message, false)) {
@@ -357,12 +407,19 @@ bool Engine::PlayTurn() {
         stopped_ = true;
         return false;
     }
+    // The player wrote this turn's drawings before its move.
+    if (drawings_) drawings_->Collect();
     return true;
 }
 
 void Engine::Finish() {
     if (!finished_) SendLast();
     NoteUnsentFaults();
+    if (drawings_ && !report_.drawings) {
+        // The player has ended (or was stopped): what it wrote is all there is.
+        drawings_->Finish();
+        report_.drawings = drawings_->Note();
+    }
     PassOnNote();
 }
 

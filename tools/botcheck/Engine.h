@@ -5,6 +5,7 @@
 // turn, reads and checks each move (form, and the time limit), ends with the -1 message
 // and collects the player's exit status. Every wait is bounded.
 
+#include "tools/botcheck/DrawingCollector.h"
 #include "tools/botcheck/FaultPlan.h"
 #include "tools/botcheck/MessageFeed.h"
 #include "tools/botcheck/Messages.h"
@@ -49,6 +50,8 @@ struct Options {
     std::string jsonPath;          // when set: the verdict as JSON goes there
     std::string replayDir;         // when set: replay this record instead of a match
     int replayFrom = 1;            // the first turn a replay judges
+    std::string debugOut;          // when set: the player's drawing records are collected there
+    int debugBudget = 0;           // bytes of records a turn may take; 0: the reader's default
 };
 
 class Engine {
@@ -77,6 +80,11 @@ class Engine {
     // Start, the turns of the options, Finish.
     const Report& Run(std::vector<std::string> command);
 
+    // Writes the drawing records collected (--debug-out) to their file, with comment lines
+    // that name `player`, the match and what the first field means. TRUE without
+    // --debug-out; FALSE with `error` set when the file cannot be written.
+    bool SaveDrawings(const std::string& player, std::string& error);
+
     // A replay's exchange: sends a prepared message and waits for its answer as long as the
     // player needs (none for the -1 message: then the player's end). The bytes read are in
     // the message's note.
@@ -103,6 +111,13 @@ class Engine {
   private:
     // The pipe directory and the player's output pipes; FALSE (a violation) when not made.
     bool Prepare();
+    // With --debug-out: the file the player appends its drawings to, named in its
+    // environment; FALSE (a violation) when it cannot be made.
+    bool PrepareDrawings();
+    // The turns message `message` carries for the drawings: its own turn line's turn, a
+    // replaced line's first token when that is a number, and the turn each reader that
+    // answers takes it for.
+    void NoteTurnsSent(const MessageTweaks& tweaks, int32_t turn, const Expectation* expected);
     // Starts the player through `spawn` and connects to it.
     bool Launch(const std::function<bool(Child&, const ChildMode&)>& spawn);
     bool Connect();
@@ -144,6 +159,8 @@ class Engine {
     std::function<void(const TurnNote&)> turnListener_;
     std::unique_ptr<class Record> record_;
     RepeatedViolations repeated_;
+    // With --debug-out; declared after the link, so it goes before the link's folder does.
+    std::unique_ptr<DrawingCollector> drawings_;
 };
 
 // Parses botcheck's command line, runs the match and prints the report; returns the exit

@@ -48,6 +48,34 @@ std::string Lines(const std::string& text) {
     return out + "]";
 }
 
+// The "drawings" member (--debug-out), with its line feed.
+std::string Drawings(const DrawingNote& d) {
+    std::ostringstream out;
+    out << "  \"drawings\": {\n";
+    out << "    \"file\": " << (d.file.empty() ? "null" : Text(d.file))
+        << ", \"lines\": " << d.lines << ", \"records\": " << d.records
+        << ", \"budget\": " << d.budget << ",\n";
+    out << "    \"problemCount\": " << d.problemCount << ", \"problems\": [";
+    bool first = true;
+    for (const BotDrawing::Problem& p : d.problems) {
+        out << (first ? "\n" : ",\n") << "      {\"line\": " << p.line
+            << ", \"turn\": " << (p.turn < 0 ? "null" : std::to_string(p.turn))
+            << ", \"what\": " << Text(p.what) << ", \"text\": " << Text(BotDrawing::Describe(p))
+            << "}";
+        first = false;
+    }
+    out << (first ? "" : "\n    ") << "],\n";
+    out << "    \"overflowCount\": " << d.overflowCount << ", \"overflows\": [";
+    first = true;
+    for (const BotDrawing::Overflow& o : d.overflows) {
+        out << (first ? "" : ", ") << "{\"turn\": " << o.turn << ", \"lines\": " << o.lines
+            << ", \"bytes\": " << o.bytes << "}";
+        first = false;
+    }
+    out << "]\n  }\n";
+    return out.str();
+}
+
 } // namespace
 
 bool VerdictWriter::Open(const std::string& path) {
@@ -134,7 +162,9 @@ bool VerdictWriter::Finish(const Report& r, std::string& error) {
         out << (first ? "\n    " : ",\n    ") << Text(v);
         first = false;
     }
-    out << (first ? "" : "\n  ") << "]\n}\n";
+    out << (first ? "" : "\n  ") << "]" << (r.drawings ? ",\n" : "\n");
+    if (r.drawings) out << Drawings(*r.drawings);
+    out << "}\n";
     Put(out.str());
     if (!failed_ && std::fflush(file_.get()) != 0) failed_ = true;
     if (file_ && std::fclose(file_.release()) != 0) failed_ = true;

@@ -31,6 +31,9 @@ class MessageFeed {
     // Builds plain message `message` (its turn its number) ahead from the next snapshot,
     // unless the source has ended.
     void Prefetch(int message);
+    // The number (from 1) of the snapshot the latest message from Next was built from, as
+    // the source counts its snapshots; 0 before the first.
+    int snapshotNumber() const { return snapshotsLoaded_; }
     // Forgets a message built ahead.
     void DropPrefetched() { prefetched_ = {}; }
     // The -1 message, from the last snapshot played (the first one when none was: a match

@@ -83,6 +83,7 @@ ChildMode PlayerLink::SpawnMode() const {
     mode.unattended = !options_.display;
     // A program the player runs under (a debugger) may read the terminal.
     mode.detached = options_.wrap.empty();
+    mode.variables = variables_;
     return mode;
 }
 

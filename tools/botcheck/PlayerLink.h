@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Botcheck {
 
@@ -29,6 +31,10 @@ class PlayerLink {
     // Makes the pipe directory (exported to the player as VANTOR_PIPE_DIR) and the pipes
     // for the player's outputs; FALSE with `error` set when it cannot.
     bool Prepare(std::string& error);
+    // Sets `name` to `value` in the environment the player starts with (not in botcheck's).
+    void SetForPlayer(std::string name, std::string value) {
+        variables_.emplace_back(std::move(name), std::move(value));
+    }
     // Starts the player through `spawn`, which gets the way it is to be started.
     bool Spawn(const std::function<bool(Child&, const ChildMode&)>& spawn);
 
@@ -96,6 +102,7 @@ class PlayerLink {
     bool outputsForwarded_ = false;
     int32_t statePipe_ = 0;
     int32_t cmdPipe_ = 0;
+    std::vector<std::pair<std::string, std::string>> variables_; // for the player's environment
     std::string pending_;
     std::string* received_ = nullptr;
     bool writerSeen_ = false; // the player has written to its command pipe

@@ -1,8 +1,11 @@
 #include "tools/botcheck/Preflight.h"
 
+#include "platform/WriteAccess.h"
 #include "tools/botcheck/Record.h"
 #include "tools/botcheck/TraceSource.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -99,6 +102,43 @@ bool CheckOutputFile(const std::string& option, const std::string& path, std::st
     return true;
 }
 
+// CheckOutputFile, and the file may be written (an existing one) or made (a new one).
+bool CheckWritableFile(const std::string& option, const std::string& path, std::string& error) {
+    if (!CheckOutputFile(option, path, error)) return false;
+    const platform::OsResult access = platform::CheckWriteAccess(path);
+    if (access.ok()) return true;
+    const std::string why = access.err == EACCES || access.err == EPERM ? "no permission"
+                            : access.err == EROFS                       ? "a read-only file system"
+                                                                        : std::strerror(access.err);
+    error = option + ": cannot write " + path + " (" + why + ")";
+    return false;
+}
+
+// TRUE when `a` and `b` name the same file, whether or not it exists yet.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const fs::path first = fs::weakly_canonical(a, ec);
+    if (ec) return false;
+    const fs::path second = fs::weakly_canonical(b, ec);
+    return !ec && first == second;
+}
+
+// The drawings file may be written and is none of the other files the options name, which
+// it would replace.
+bool CheckDrawingsFile(const Options& options, std::string& error) {
+    const std::string& path = options.debugOut;
+    if (!CheckWritableFile("--debug-out", path, error)) return false;
+    if (!options.tracePath.empty() && SameFile(path, options.tracePath)) {
+        error = "--debug-out: " + path + " is the trace file";
+        return false;
+    }
+    if (!options.jsonPath.empty() && SameFile(path, options.jsonPath)) {
+        error = "--debug-out and --json name the same file " + path;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool CheckOptionPaths(const Options& options, std::string& error) {
@@ -107,6 +147,7 @@ bool CheckOptionPaths(const Options& options, std::string& error) {
     if (!options.replayDir.empty() && !CheckReplayFolder(options.replayDir, error)) return false;
     if (!options.jsonPath.empty() && !CheckOutputFile("--json", options.jsonPath, error))
         return false;
+    if (!options.debugOut.empty() && !CheckDrawingsFile(options, error)) return false;
     return true;
 }
 

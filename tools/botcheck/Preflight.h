@@ -10,8 +10,9 @@ namespace Botcheck {
 
 // TRUE when every file or folder the options name can be used as they ask: the trace
 // file can be read and holds a snapshot, the record folder holds no record yet and is not
-// a file, the verdict file is not a folder. FALSE with `error` set to one line naming the
-// option, the path and the cause. Nothing is made or changed.
+// a file, the verdict file is not a folder, the drawings file is not a folder, may be
+// written and is neither the trace nor the verdict file. FALSE with `error` set to one line
+// naming the option, the path and the cause. Nothing is made or changed.
 bool CheckOptionPaths(const Options& options, std::string& error);
 
 } // namespace Botcheck

@@ -3,9 +3,11 @@
 // the violations and how the player ended. The text botcheck prints (ReportText.cpp) and
 // the JSON verdict (JsonVerdict.h) are both made from it.
 
+#include "model/BotDrawing.h"
 #include "tools/botcheck/AnswerTimes.h"
 #include "tools/botcheck/TurnTimeLog.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,6 +54,21 @@ struct FaultNote {
     bool judged = true; // FALSE when the match ended before the fault
 };
 
+// What botcheck made of the player's drawing records (--debug-out). Problems and turns are
+// as the player wrote them; only the records written out carry snapshot numbers.
+struct DrawingNote {
+    size_t budget = 0;   // bytes a turn's lines may take
+    int64_t lines = 0;   // lines the player wrote
+    int64_t records = 0; // records that read and belong to a turn the engine sent
+    // The first problems (BotDrawing::MaxListedProblems), in the order of their lines.
+    std::vector<BotDrawing::Problem> problems;
+    int64_t problemCount = 0;
+    // The first turns that went over the budget, in the order they did.
+    std::vector<BotDrawing::Overflow> overflows;
+    int64_t overflowCount = 0;
+    std::string file; // where the records were written; empty until they are
+};
+
 // What a match came to. Its size does not grow with the number of turns: the answer times
 // are kept as statistics, the turns above the budget in a list that goes to a temporary
 // file, and of the notes of the messages only the latest (the engine hands each one, once
@@ -72,7 +89,8 @@ struct Report {
     double endMs = -1.0;              // from the -1 message's first byte until the player ended
     int limitMs = 200;
     int budgetPercent = 50;
-    std::string lastErrors; // the last lines of the player's error output
+    std::string lastErrors;              // the last lines of the player's error output
+    std::optional<DrawingNote> drawings; // with --debug-out
 
     // Counts an answer of `turn` after `ms` milliseconds.
     void AddAnswer(int turn, double ms);
@@ -91,6 +109,8 @@ struct Report {
     std::string Text() const;
     // The budget part of the text: answer times, the slowest turns and the warnings.
     std::string BudgetText() const;
+    // The drawings part of the text; empty without --debug-out.
+    std::string DrawingsText() const;
 };
 
 } // namespace Botcheck

@@ -47,6 +47,36 @@ std::string Report::BudgetText() const {
     return out.str();
 }
 
+std::string Report::DrawingsText() const {
+    if (!drawings) return "";
+    // A few of each kind: the JSON verdict holds the longer lists.
+    constexpr size_t Shown = 5;
+    const DrawingNote& d = *drawings;
+    std::ostringstream out;
+    out << "drawings: " << d.records << " records from " << d.lines << " lines"
+        << (d.file.empty() ? ", not written" : ", in " + d.file) << "\n";
+    if (d.problemCount > 0) {
+        out << "drawing problems (warnings): " << d.problemCount << "\n";
+        for (size_t i = 0; i < d.problems.size() && i < Shown; ++i)
+            out << "  " << BotDrawing::Describe(d.problems[i]) << "\n";
+        if (d.problemCount > static_cast<int64_t>(Shown))
+            out << "  and " << d.problemCount - static_cast<int64_t>(Shown) << " more\n";
+    }
+    if (d.overflowCount > 0) {
+        out << "drawings over the " << d.budget
+            << "-byte budget of a turn (warnings): " << d.overflowCount
+            << (d.overflowCount == 1 ? " turn" : " turns") << "\n";
+        for (size_t i = 0; i < d.overflows.size() && i < Shown; ++i) {
+            const BotDrawing::Overflow& o = d.overflows[i];
+            out << "  turn " << o.turn << ": " << o.lines << (o.lines == 1 ? " line (" : " lines (")
+                << o.bytes << " bytes) cut\n";
+        }
+        if (d.overflowCount > static_cast<int64_t>(Shown))
+            out << "  and " << d.overflowCount - static_cast<int64_t>(Shown) << " more\n";
+    }
+    return out.str();
+}
+
 std::string Report::Text() const {
     std::ostringstream out;
     char line[160];
@@ -66,6 +96,7 @@ std::string Report::Text() const {
             << "\n";
     }
     out << BudgetText();
+    out << DrawingsText();
     for (const std::string& v : violations) out << "violation: " << v << "\n";
     out << "player: " << playerStatus << "\n";
     if (!Passed() && !lastErrors.empty()) {

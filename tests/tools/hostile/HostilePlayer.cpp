@@ -1,4 +1,5 @@
-// A player that breaks the contract on purpose, for botcheck's tests (never installed).
+// A player that breaks the contract on purpose, or writes its drawing records in odd ways,
+// for botcheck's tests (never installed).
 // Usage: hostile_player MODE PIDFILE -cp CMD -sp STATE. It writes its process id to PIDFILE
 // first, so that a test can make sure it did not outlive botcheck. MODE is one of:
 //   never-open  never opens its pipes
@@ -17,6 +18,13 @@
 //   end-at-3    ends with status 0 on reading message 3, before answering it
 //   bad-end     ends with status 5 after the -1 message
 //   chatty      writes a line to its standard output every turn and at its end
+//   drawings    appends a log record to VANTOR_DEBUG_FILE every turn, on its first message
+//               also a cross whose line ends on its second message, and on its third a
+//               text for its first turn; without the variable it says so on its error
+//               output
+//   bad-drawings  appends records that do not read, one of turn 99, three lines of 30
+//               bytes on its second message and, on its third, a last line without its
+//               line feed
 
 #include "platform/PipeService.h"
 #include "platform/Requester.h"
@@ -48,6 +56,42 @@ bool Put(int32_t out, const std::string& text) {
            static_cast<int32_t>(text.size());
 }
 
+// Appends `text` to the file named by VANTOR_DEBUG_FILE, as a player's drawing helper
+// does; FALSE when the variable is not set.
+bool Draw(const std::string& text) {
+    const char* name = std::getenv("VANTOR_DEBUG_FILE");
+    if (name == nullptr || *name == '\0') return false;
+    if (std::FILE* file = std::fopen(name, "ab")) {
+        std::fputs(text.c_str(), file);
+        std::fclose(file);
+    }
+    return true;
+}
+
+// What the drawing modes write before the move of their `message`th message (from 1),
+// which carries `turn`; `first` is the turn of the first message.
+std::string Drawings(const std::string& mode, int message, int turn, int first) {
+    const std::string t = std::to_string(turn);
+    if (mode == "drawings") {
+        std::string log = t + " log answering " + t + "\n";
+        if (message == 1) return log + t + " cross aim blue 5 5";
+        if (message == 2) return " 1\n" + log;
+        if (message == 3) {
+            const std::string f = std::to_string(first);
+            return log + f + " text notes white 0 0 late for turn " + f + "\n";
+        }
+        return log;
+    }
+    if (message == 1) return t + " circle aim pink 1 2 3\n" + t + " log ok\n";
+    if (message == 2) {
+        std::string line = t + " log ";
+        line.resize(29, 'x');
+        return "99 log from a turn not sent\n" + line + "\n" + line + "\n" + line + "\n";
+    }
+    if (message == 3) return t + " squiggle 1 2\nx log no turn\n" + t + " log unended";
+    return "";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +112,8 @@ int main(int argc, char** argv) {
     const int32_t out = Service::Open("PIPE:" + Upper(argv[4]), Service::ModeNewFile);
     if (in == 0 || out == 0) return 10;
     std::string pending;
+    int messages = 0;
+    int firstTurn = 0;
     for (;;) {
         int lines = 0;
         std::string first;
@@ -100,6 +146,10 @@ int main(int argc, char** argv) {
             return mode == "bad-end" ? 5 : 0;
         }
         if (mode == "end-at-3" && turn == 3) return 0;
+        if (++messages == 1) firstTurn = turn;
+        if ((mode == "drawings" || mode == "bad-drawings") &&
+            !Draw(Drawings(mode, messages, turn, firstTurn)) && messages == 1)
+            std::fprintf(stderr, "hostile_player: VANTOR_DEBUG_FILE is not set\n");
         if (mode == "late" && turn == 2) Sleep(1400);
         if ((mode == "flood" || mode == "flood-hold") && turn == 1) {
             std::string line(199, 'f');
