@@ -401,8 +401,13 @@ TEST_F(XvfbKeysTest, DrawingsShowOverTheirSnapshotAndDCyclesTheLayers) {
     StartViewer(text, {"-Debug", drawings});
     const std::string game = GameWindow();
     ASSERT_FALSE(game.empty()) << "no game window:\n" << Err();
-    ASSERT_FALSE(FramesBeyond(0).empty()) << "no first frame";
-    Key("space"); // Paused on snapshot 1.
+    // Paused on snapshot 1, shown again for Home.
+    const std::size_t shown = Frames().size();
+    Key("space");
+    Key("Home");
+    const std::vector<Frame> home = KeyFrameBeyond(shown);
+    ASSERT_TRUE(!home.empty() && home.back().deadline == 0 && home.back().number == 1)
+        << "Home showed no frame";
     // The exported frame of snapshot 1 with `options`, against a screenshot of the window:
     // the pixels that differ.
     const auto differences = [&](const std::string& options) {
