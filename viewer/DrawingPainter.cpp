@@ -122,7 +122,7 @@ bool ClipToBox(Place& a, Place& b, Place low, Place high) {
 
 // Whether a pixel place lies near enough for its rounded pixel to keep a line's direction.
 bool Near(Place p) {
-    constexpr auto near = static_cast<double>(Limit / 2);
+    constexpr double near = static_cast<double>(Limit) / 2;
     return std::abs(p.x) < near && std::abs(p.y) < near;
 }
 

@@ -212,9 +212,8 @@ TEST(DrawingPainter, TheLayerChoiceShowsAllOneLayerOrNone) {
 // shape that cannot reach it draws nothing.
 TEST(DrawingPainter, ShapesOffTheRasterAreClippedToIt) {
     const float far = 1e30f;
-    std::vector<Dot> diagonal;
     // The line x = y through field (0, 0) crosses the raster from column 0 to 29.
-    for (int x = 0; x < Height; ++x) diagonal.push_back({x, Left + Bottom - x, PenOf(Colour::Red)});
+    const std::vector<Dot> diagonal = Diagonal(-Left, Height - 1 - Left, Colour::Red);
     struct Case {
         const char* what;
         Record record;
