@@ -455,6 +455,8 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
                 const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot.pucks);
                 overlay.box.red = sides.red;
                 overlay.box.blue = sides.blue;
+                overlay.box.drawings = drawings.ChoiceText(layerChoice);
+                overlay.box.log = drawings.LogAt(n);
                 overlay.fraction = StatusOverlay::SnapshotFraction(n, snapshots.size());
                 FrameComposer::AddEvents(overlay, events, n, snapshots.size(),
                                          EventMarks::KindsOf(0));
@@ -806,6 +808,15 @@ TEST_F(VantorexportProgram, DrawingsGoOverTheirOwnSnapshot) {
     EXPECT_EQ(Differences(layer, notes[1]), 0);
     EXPECT_FALSE(at(layer) == red) << "the circle is in layer aim";
     EXPECT_GT(Differences(layer, bare[1]), 0) << "the text is in layer notes";
+    // With -Overlay the status box adds the snapshot's log line and the layer shown.
+    ASSERT_EQ(
+        Run(Tiny + " " + dir + "status.png -Debug " + file + " -Layer notes -Overlay -Frame 2",
+            err),
+        0)
+        << err;
+    EXPECT_EQ(
+        Differences(ReadPng(dir + "status.png").image, ViewerFrames(Tiny, 1.0f, drawings, 2)[1]),
+        0);
     // A GIF's pen table holds the drawings' colours.
     ASSERT_EQ(Run(Tiny + " " + dir + "drawn.gif -Debug " + file, err), 0) << err;
     std::string error;
