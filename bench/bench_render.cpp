@@ -7,12 +7,18 @@
 //        frame; the show waits for the next refresh tick, 60 per second without a display).
 // Draw:  the same without the show: what the replay has to fit between two snapshots.
 // Clear: SwapDrawingBuffers only.
+// DrawDrawings, FrameDrawings: Draw and Frame through the frame composer with 200 of a
+//        player's drawing records on screen (circles, lines, crosses and texts in turn,
+//        spread over the field, as -Debug shows them).
 // Items per second are frames per second of CPU time. At the end the medians (or single
 // runs) are set side by side, in wall-clock and in CPU time, as ratios to Clear; on a
 // loaded machine the CPU times are the steadier measure of the drawing work.
 
 #include "bench/GeneratedMatch.h"
+#include "model/BotDrawing.h"
 #include "model/VantorSpecs.h"
+#include "viewer/DrawingLayers.h"
+#include "viewer/FrameComposer.h"
 #include "viewer/VantorGraphics.h"
 
 #include <benchmark/benchmark.h>
@@ -20,6 +26,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -74,6 +81,64 @@ void Frame(benchmark::State& state) {
 }
 BENCHMARK(Frame)->Unit(benchmark::kMicrosecond);
 
+// 200 records of snapshot 1: circles, lines, crosses and texts in turn, in every colour,
+// in four layers, at places spread over the field by a fixed sequence.
+DrawingLayers::Index Drawings() {
+    using BotDrawing::Kind;
+    std::vector<BotDrawing::Record> records;
+    uint32_t seed = 12345;
+    const auto next = [&seed](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * range;
+    };
+    for (int k = 0; k < 200; ++k) {
+        BotDrawing::Record r;
+        r.turn = 1;
+        r.kind = static_cast<Kind>(k % 4);
+        r.colour = static_cast<BotDrawing::Colour>(k % 9);
+        r.layer = "layer" + std::to_string(k % 4);
+        r.a = {next(800), next(800)};
+        r.b = {next(800), next(800)};
+        r.size = r.kind == Kind::Circle ? 5 + next(55) : 3 + next(17);
+        if (r.kind == Kind::Text) r.text = "target " + std::to_string(k);
+        records.push_back(r);
+    }
+    return DrawingLayers::Index(records);
+}
+
+const DrawingLayers::Index& TheDrawings() {
+    static const DrawingLayers::Index drawings = Drawings();
+    return drawings;
+}
+
+// DrawNext through the composer with the 200 records over every snapshot.
+void ComposeNext(size_t& k) {
+    const std::vector<Snapshot>& match = TheMatch();
+    const Snapshot& snap = match[k];
+    k = (k + 1) % match.size();
+    FrameComposer::Overlay overlay;
+    overlay.drawings = TheDrawings().ShapesAt(0);
+    VantorGraphics::SwapDrawingBuffers();
+    FrameComposer::Compose(snap, overlay);
+}
+
+void DrawDrawings(benchmark::State& state) {
+    size_t k = 0;
+    for (auto _ : state) ComposeNext(k);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(DrawDrawings)->Unit(benchmark::kMicrosecond);
+
+void FrameDrawings(benchmark::State& state) {
+    size_t k = 0;
+    for (auto _ : state) {
+        ComposeNext(k);
+        VantorGraphics::ShowNextFrame();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(FrameDrawings)->Unit(benchmark::kMicrosecond);
+
 struct Times {
     double real = 0, cpu = 0;
 };
@@ -104,17 +169,29 @@ int main(int argc, char** argv) {
         const GeneratedMatch::OffScreenDrawing drawing;
         VantorGraphics::InitGameScreen();
         TheMatch(); // Generated before any timing.
+        TheDrawings();
         benchmark::RunSpecifiedBenchmarks(&reporter);
     }
     const auto clear = reporter.median.find("Clear");
     if (clear != reporter.median.end() && clear->second.real > 0 && clear->second.cpu > 0) {
-        std::printf("%-6s %12s %10s %8s %12s %10s %8s\n", "", "wall us", "frames/s", "ratio",
+        std::printf("%-14s %12s %10s %8s %12s %10s %8s\n", "", "wall us", "frames/s", "ratio",
                     "CPU us", "frames/s", "ratio");
         for (const auto& [name, t] : reporter.median) {
-            std::printf("%-6s %12.1f %10.1f %8.2f %12.1f %10.1f %8.2f\n", name.c_str(), t.real,
+            std::printf("%-14s %12.1f %10.1f %8.2f %12.1f %10.1f %8.2f\n", name.c_str(), t.real,
                         1e6 / t.real, t.real / clear->second.real, t.cpu, 1e6 / t.cpu,
                         t.cpu / clear->second.cpu);
         }
+    }
+    // The cost of 200 drawing records: each frame with them against the same without.
+    for (const auto& [with, without] :
+         {std::pair{"DrawDrawings", "Draw"}, std::pair{"FrameDrawings", "Frame"}}) {
+        const auto a = reporter.median.find(with), b = reporter.median.find(without);
+        if (a == reporter.median.end() || b == reporter.median.end() || b->second.cpu <= 0 ||
+            b->second.real <= 0)
+            continue;
+        std::printf("%s / %s: wall %.2f, CPU %.2f (+%.1f us CPU for 200 records)\n", with, without,
+                    a->second.real / b->second.real, a->second.cpu / b->second.cpu,
+                    a->second.cpu - b->second.cpu);
     }
     benchmark::Shutdown();
     return 0;

@@ -15,6 +15,13 @@ _vantor_files() {
     compopt -o filenames 2>/dev/null
 }
 
+# Any file or folder (a player's drawing records have no extension of their own).
+_vantor_any_file() {
+    local IFS=$'\n'
+    COMPREPLY=($(compgen -f -- "$1"))
+    compopt -o filenames 2>/dev/null
+}
+
 # The options that match the word.
 _vantor_options() {
     local IFS=$' \t\n'
@@ -25,9 +32,10 @@ _vantorscope() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]}
     case ${prev,,} in
     -start | -speed) COMPREPLY=() ; return ;;
+    -debug) _vantor_any_file "$cur" ; return ;;
     esac
     if [[ $cur == -* ]]; then
-        _vantor_options "$cur" "-InFile -Pause -Start -Speed --help --version"
+        _vantor_options "$cur" "-InFile -Pause -Start -Speed -Debug --help --version"
     else
         _vantor_files "$cur" trace
     fi
@@ -128,12 +136,13 @@ _tracechart() {
 _vantorexport() {
     local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD - 1]} i words=0
     case ${prev,,} in
-    -at | -frame | -from | -to | -event | -around | -scale | -speed | -fps | -sheet)
+    -at | -frame | -from | -to | -event | -around | -scale | -speed | -fps | -sheet | -layer)
         COMPREPLY=() ; return ;;
+    -debug) _vantor_any_file "$cur" ; return ;;
     esac
     if [[ $cur == -* ]]; then
         _vantor_options "$cur" "-At -Frame -From -To -Event -Around -Scale -Speed -Fps -Sheet
-            -Overlay --help --version"
+            -Overlay -Debug -Layer --help --version"
         return
     fi
     # Which positional argument this is: the trace, then the output.

@@ -1,9 +1,11 @@
 #include "model/BotDrawing.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace BotDrawing {
@@ -252,18 +254,19 @@ bool ReadFile(const std::string& path, Reader& reader, std::string& error) {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                                &std::fclose);
     if (!file) {
-        error = "cannot open " + path;
+        error = "cannot open " + path + ": " + std::strerror(errno);
         return false;
     }
     std::array<char, 65536> block;
     for (;;) {
         const size_t got = std::fread(block.data(), 1, block.size(), file.get());
+        // The reason is taken before anything else can change errno (a folder: EISDIR).
+        if (std::ferror(file.get()) != 0) {
+            error = "cannot read " + path + ": " + std::strerror(errno);
+            return false;
+        }
         reader.Add(std::string_view(block.data(), got));
         if (got < block.size()) break;
-    }
-    if (std::ferror(file.get()) != 0) {
-        error = "cannot read " + path;
-        return false;
     }
     reader.Finish();
     return true;

@@ -1,6 +1,7 @@
 #include "viewer/FrameComposer.h"
 
 #include "graphics/SimpleGraphics.h"
+#include "viewer/DrawingPainter.h"
 #include "viewer/EventMarks.h"
 #include "viewer/VantorGraphics.h"
 #include "viewer/ViewerKeys.h"
@@ -21,8 +22,11 @@ void AddEvents(Overlay& overlay, const MatchEvents::Finder& events, std::size_t 
 
 void Compose(const VantorSpecs::Snapshot& snapshot, const Overlay& overlay) {
     VantorGraphics::DrawSnapshot(snapshot);
-    if (!overlay.status && !overlay.help) return;
     platform::RasterPort& port = VantorGraphics::DrawingPort();
+    if (!overlay.drawings.records.empty())
+        DrawingPainter::Paint(port, DrawingPainter::FieldMapping(), overlay.drawings,
+                              overlay.layerChoice);
+    if (!overlay.status && !overlay.help) return;
     if (overlay.status) {
         StatusOverlay::DrawStatus(port, overlay.box);
         StatusOverlay::DrawTimeline(port, overlay.fraction, overlay.ticks);

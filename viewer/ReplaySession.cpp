@@ -3,6 +3,7 @@
 #include "viewer/EventMarks.h"
 
 #include <cmath>
+#include <utility>
 
 namespace ReplaySession {
 
@@ -52,6 +53,11 @@ void Session::Resume(ReplayTime::SysTime now) {
 
 MatchEvents::KindSet Session::EventKinds() const {
     return EventMarks::KindsOf(eventChoice_);
+}
+
+void Session::SetDrawings(DrawingLayers::Index drawings) {
+    drawings_ = std::move(drawings);
+    layerChoice_ = 0;
 }
 
 bool Session::JumpProgress(std::size_t reached, ReplayTime::SysTime now) {
@@ -161,6 +167,11 @@ Effect Session::Act(ViewerKeys::Action action, ReplayTime::SysTime now) {
     case Action::NextEvent: return JumpToEvent(true, now);
     case Action::PreviousEvent: return JumpToEvent(false, now);
     case Action::CycleEvents: eventChoice_ = EventMarks::NextChoice(eventChoice_); return status;
+    case Action::CycleLayers:
+        // The drawings are part of the frame itself, so a change always draws it again.
+        if (drawings_.Layers().empty()) return {};
+        layerChoice_ = drawings_.NextChoice(layerChoice_);
+        return {true, true, false};
     case Action::Help: helpShown_ = true; return {true, true, false};
     }
     return {};
@@ -196,6 +207,8 @@ StatusOverlay::Status Session::StatusFor(const VantorSpecs::Snapshot& s, std::si
     status.note = note_;
     if (eventChoice_ != 0)
         status.shown = std::string("events shown: ") + EventMarks::ChoiceName(eventChoice_);
+    status.drawings = drawings_.ChoiceText(layerChoice_);
+    status.log = drawings_.LogAt(number);
     return status;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // What a replay is doing between frames, apart from the program around it: the cursor
 // over the trace and the snapshot on screen, the transport clock, what is shown over the
-// field (status box, help, the kinds of events marked) and the progress of a long jump.
+// field (status box, help, the kinds of events marked, a player's drawings and which of
+// their layers) and the progress of a long jump.
 // The program feeds it actions and pointer moves with the wall time and does what the
 // answer says (draw the snapshot on screen again, drop the frame being waited for); the
 // main loop, the input and the drawing stay in the program. No display, timer or file
 // system call is made here, so the same object can serve any front end.
 
 #include "model/VantorSpecs.h"
+#include "viewer/DrawingLayers.h"
 #include "viewer/ReplayTime.h"
 #include "viewer/SnapshotIndex.h"
 #include "viewer/StatusOverlay.h"
@@ -90,8 +92,17 @@ class Session {
     int EventChoice() const { return eventChoice_; }
     MatchEvents::KindSet EventKinds() const;
 
-    // The status box of a frame of snapshot `number` (from 0) with pieces `s`; the events
-    // at the snapshot are the frame composer's to add.
+    // A player's drawings of the trace (-Debug); none by default. Setting them shows all
+    // their layers again.
+    void SetDrawings(DrawingLayers::Index drawings);
+    const DrawingLayers::Index& Drawings() const { return drawings_; }
+    // Which layers of the drawings are shown (DrawingLayers' choice); D cycles it when
+    // there are layers and does nothing otherwise.
+    int LayerChoice() const { return layerChoice_; }
+
+    // The status box of a frame of snapshot `number` (from 0) with pieces `s`, with the
+    // drawings' log line and layer choice; the events at the snapshot are the frame
+    // composer's to add.
     StatusOverlay::Status StatusFor(const VantorSpecs::Snapshot& s, std::size_t number) const;
     // Where snapshot n lies on the timeline: against the whole file once its end is
     // known, else against what has been read.
@@ -123,6 +134,8 @@ class Session {
     bool helpShown_ = false;
     bool dragging_ = false;
     int eventChoice_ = 0;
+    DrawingLayers::Index drawings_;
+    int layerChoice_ = 0;
     // A long jump: the status box's extra line, when it was last shown, whether it was
     // cancelled, and whether any line was shown.
     std::string note_;

@@ -83,7 +83,13 @@ std::vector<std::string> StatusLines(const Status& s) {
     lines.push_back("speed " + SpeedText(s.speed) + (s.paused ? "  paused" : ""));
     lines.push_back("red " + std::to_string(s.red) + "  blue " + std::to_string(s.blue));
     if (!s.shown.empty()) lines.push_back(s.shown);
+    if (!s.drawings.empty()) lines.push_back(s.drawings);
     if (!s.event.empty()) lines.push_back(s.event);
+    if (!s.log.empty()) {
+        std::string log = "log: " + s.log;
+        if (log.size() > MaxLineChars) log = log.substr(0, MaxLineChars - 3) + "...";
+        lines.push_back(log);
+    }
     if (!s.note.empty()) lines.push_back(s.note);
     return lines;
 }

@@ -25,10 +25,15 @@ struct Status {
     float speed = 1.0f;
     bool paused = false;
     int red = 0, blue = 0;
-    std::string note;  // An extra line; empty for none.
-    std::string event; // The events at this snapshot; empty for none.
-    std::string shown; // Which kinds of events are shown, unless all; empty for all.
+    std::string note;     // An extra line; empty for none.
+    std::string event;    // The events at this snapshot; empty for none.
+    std::string shown;    // Which kinds of events are shown, unless all; empty for all.
+    std::string drawings; // Which layers of a player's drawings are shown, unless all.
+    std::string log;      // The player's log line of this snapshot; empty for none.
 };
+
+// The widest line the status box holds, in characters: a longer log line is cut to it.
+inline constexpr std::size_t MaxLineChars = 96;
 
 // A mark on the timeline: where (0 to 1) and in which pen.
 struct Tick {
@@ -45,7 +50,7 @@ Sides CountPucks(const VantorSpecs::Pucks& pucks);
 // Where snapshot `index` (from 0) of `count` lies on the timeline, 0 to 1.
 double SnapshotFraction(std::size_t index, std::size_t count);
 
-// The lines of the status box.
+// The lines of the status box; the log line cut to MaxLineChars, ending in "...".
 std::vector<std::string> StatusLines(const Status& status);
 // "1/8x", "1/4x", "1/2x", "1x", "2x", ... "16x"; other speeds with up to three decimals.
 std::string SpeedText(float speed);

@@ -4,6 +4,7 @@
 #include "model/TraceReader.h"
 #include "model/VantorSpecs.h"
 #include "platform/InputEvents.h"
+#include "platform/Process.h"
 #include "platform/RasterPort.h"
 #include "platform/TaskSignals.h"
 #include "platform/Window.h"
@@ -14,6 +15,7 @@
 #include "support/DebugIO.h"
 #include "support/Debugging.h"
 #include "support/DynStr.h"
+#include "viewer/DrawingLayers.h"
 #include "viewer/FrameComposer.h"
 #include "viewer/ReplayOptions.h"
 #include "viewer/ReplaySession.h"
@@ -29,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Vantorscope {
 
@@ -54,6 +58,8 @@ bool startGiven = false;
 float startMs = 0.0f;
 std::string startText; // As given, for a message.
 float speedGiven = 1.0f;
+bool debugGiven = false;
+std::string debugFile; // -Debug FILE
 // Held by the module so that the end step frees them when an argument check stops the
 // program half-way.
 DynStr templ;
@@ -85,6 +91,8 @@ void InitPgm() {
     startMs = 0.0f;
     startText.clear();
     speedGiven = 1.0f;
+    debugGiven = false;
+    debugFile.clear();
     dStrCreate(inFileName, 80);
 }
 
@@ -115,7 +123,26 @@ void GetArgs() {
     if (params[3].given &&
         !ReplayOptions::ParseSpeed(params[3].StrParam.view(), speedGiven, problem))
         BadValue(problem);
+    debugGiven = params[4].given;
+    if (debugGiven) debugFile = params[4].StrParam.view();
     DisposeArgs();
+}
+
+// -Debug FILE: the player's drawings, read once. Lines that do not read are warnings and
+// the replay goes on; a file that cannot be read is refused with one line, as the tools
+// refuse a bad command line.
+void LoadDrawings() {
+    if (!debugGiven) return;
+    DrawingLayers::Index drawings;
+    std::vector<std::string> warnings;
+    std::string error = "a file of drawing records is needed";
+    if (debugFile.empty() || !DrawingLayers::Load(debugFile, drawings, warnings, error)) {
+        std::fprintf(stderr, "vantorscope: -Debug: %s\n", error.c_str());
+        throw platform::ProgramExit{2};
+    }
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "vantorscope: -Debug %s: %s\n", debugFile.c_str(), warning.c_str());
+    session.SetDrawings(std::move(drawings));
 }
 
 SysTime Now() {
@@ -139,6 +166,8 @@ void DrawSnapshot(const VantorSpecs::Snapshot& s, std::size_t number, bool withS
     FrameComposer::Overlay overlay;
     overlay.status = withStatus || session.StatusShown();
     overlay.help = session.HelpShown();
+    overlay.drawings = session.Drawings().ShapesAt(number);
+    overlay.layerChoice = session.LayerChoice();
     if (overlay.status) {
         overlay.box = session.StatusFor(s, number);
         overlay.fraction = session.TimelineFraction(number);
@@ -237,6 +266,8 @@ bool OpenDropped(const std::string& path) {
     dStrDispose(name);
     TakeCurrent();
     redrawNeeded = true;
+    // The drawings belong to the trace given at the start.
+    session.SetDrawings({});
     // Play starts over as a replay of its own would.
     session.Restarted(Now());
     return true;
@@ -416,6 +447,7 @@ void Term() {
 
 int Run() {
     GetArgs();
+    LoadDrawings();
     pausing = pauseRequested;
     {
         const TraceReader::Opened opened = cursor.Open(inFileName.view());

@@ -1,7 +1,8 @@
 #pragma once
 // The replay viewer's main module: reads the arguments, owns the snapshot on screen and
 // the replay clock, and drives the trace reader (through the snapshot index), the field
-// renderer, the timer and the debug pause. With a display it also takes the keys, clicks
+// renderer, the timer and the debug pause. With -Debug FILE it draws a player's drawing
+// records over the field (DrawingLayers). With a display it also takes the keys, clicks
 // and dropped files of the game window (ViewerKeys); without a key pressed the replay is
 // paced exactly as it always was.
 
@@ -11,7 +12,7 @@ namespace Vantorscope {
 
 // The version text, kept in the program's data for the version command.
 extern const char VersionText[];
-inline constexpr char Template[] = "-InFile/A,-Pause/S,-Start/K,-Speed/K";
+inline constexpr char Template[] = "-InFile/A,-Pause/S,-Start/K,-Speed/K,-Debug/K";
 
 // Start: the pacing timer is opened ("OpenATimer FAIL"), the times are 0, the pause
 // flags false, the input file name created. End: the timer and the trace file are closed.

@@ -35,6 +35,10 @@ constexpr Row Rows[] = {
      "E",
      "events shown: all, captures, lead changes, seam crossings, none",
      {C('e')}},
+    {Action::CycleLayers,
+     "D",
+     "drawings shown (-Debug): all layers, each layer alone, none",
+     {C('d')}},
     {Action::Help, "? or F1", "this help, until any key", {C('?'), K(Key::F1)}},
     {Action::End, "Escape", "end the replay (as closing the window)", {K(Key::Escape)}},
 };

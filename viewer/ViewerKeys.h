@@ -28,6 +28,7 @@ enum class Action : uint8_t {
     NextEvent,
     PreviousEvent,
     CycleEvents,
+    CycleLayers,
     Help,
     End,
 };

@@ -33,6 +33,8 @@ cases=(
   "vantorscope |a.trace b.trace plain run1 run2"
   "vantorscope -S|-Speed -Start"
   "vantorscope a.trace -speed |"
+  "vantorscope a.trace -D|-Debug"
+  "vantorscope a.trace -debug |a.trace b.trace clip.gif notes.txt pic.png plain run1 run2"
   "idlebot -|--help --version -CmdPipeName -StatePipeName -cp -sp"
   "dicebot -cp |"
   "botcheck --re|--reader --record --replay"
@@ -58,6 +60,9 @@ cases=(
   "vantorexport a.trace m.png -Sc|-Scale"
   "vantorexport a.trace m.png -At |"
   "vantorexport a.trace m.png |"
+  "vantorexport a.trace m.png -Debug |a.trace b.trace clip.gif notes.txt pic.png plain run1 run2"
+  "vantorexport a.trace m.png -Debug notes.txt -L|-Layer"
+  "vantorexport a.trace m.png -Layer |"
 )
 failures=0
 for entry in "${cases[@]}"; do

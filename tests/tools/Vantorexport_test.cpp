@@ -15,6 +15,7 @@
 #include "tools/vantorexport/Picture.h"
 #include "tools/vantorexport/Schedule.h"
 #include "tools/vantorexport/Vantorexport.h"
+#include "viewer/DrawingLayers.h"
 #include "viewer/EventMarks.h"
 #include "viewer/FrameComposer.h"
 #include "viewer/StatusOverlay.h"
@@ -203,6 +204,10 @@ TEST(VantorexportOptions, RefusesWhatItCannotUse) {
         {{"t", "o.gif", "-Event", "1", "-Around", "1", "-From", "2"}, "-Event chooses"},
         {{"t", "o.png", "-Event", "1", "-Around", "1"}, "a single PNG shows the event"},
         {{"t", "o.gif", "-Event", "1"}, "needs -Around SECS"},
+        {{"t", "o.gif", "-Debug", "d.txt", "-Layer", "aim"}, ""},
+        {{"t", "o.png", "-Layer", "aim"}, "give -Debug FILE with it"},
+        {{"t", "o.png", "-Debug="}, "-Debug wants a file of drawing records"},
+        {{"t", "o.png", "-Debug", "d.txt", "-Layer="}, "-Layer wants a layer name"},
     };
     for (const ParseCase& c : cases) {
         ExportOptions::Options options;
@@ -414,7 +419,9 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
     // status box and timeline go over each frame as the viewer draws them while playing
     // at that speed with the whole file known.
     static std::vector<Image> ViewerFrames(const std::string& path,
-                                           std::optional<float> statusSpeed = std::nullopt) {
+                                           std::optional<float> statusSpeed = std::nullopt,
+                                           const DrawingLayers::Index& drawings = {},
+                                           int layerChoice = 0) {
         DynStr name;
         DynStr3::dStrInE(path, name);
         TraceFileIO::OpenInFile(name);
@@ -435,6 +442,8 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
         for (const VantorSpecs::Snapshot& snapshot : snapshots) {
             if (!frames.empty()) VantorGraphics::SwapDrawingBuffers();
             FrameComposer::Overlay overlay;
+            overlay.drawings = drawings.ShapesAt(frames.size());
+            overlay.layerChoice = layerChoice;
             if (statusSpeed) {
                 const std::size_t n = frames.size();
                 overlay.status = true;
@@ -446,6 +455,8 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
                 const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot.pucks);
                 overlay.box.red = sides.red;
                 overlay.box.blue = sides.blue;
+                overlay.box.drawings = drawings.ChoiceText(layerChoice);
+                overlay.box.log = drawings.LogAt(n);
                 overlay.fraction = StatusOverlay::SnapshotFraction(n, snapshots.size());
                 FrameComposer::AddEvents(overlay, events, n, snapshots.size(),
                                          EventMarks::KindsOf(0));
@@ -467,6 +478,13 @@ class VantorexportProgram : public graphics_test::GraphicsTest {
             frames.push_back(image);
         }
         return frames;
+    }
+
+    // The colour of an entry of the graphics library's table in the game window.
+    static platform::Rgb TableColour(uint32_t index) {
+        const SimpleGraphics::ScreenPriv* priv = SimpleGraphics::ScreenPrivate(
+            Obj::oo(VantorGraphics::GameScreen(), SimpleGraphics::ScreenClass()));
+        return priv->window->GetColorMap().GetRGB(SimpleGraphics::PCColor(index));
     }
 
     std::vector<std::string> Listing() const {
@@ -740,6 +758,107 @@ TEST_F(VantorexportProgram, SheetShowsEvenlySpacedFramesWithCaptions) {
         EXPECT_GT(Differences(band, Image(cell, caption, platform::Rgb{0xAA, 0xAA, 0xAA})), 20)
             << "the caption has ink";
     }
+}
+
+std::vector<BotDrawing::Record> DrawingRecords(const std::string& text) {
+    BotDrawing::Reader reader;
+    reader.Add(text);
+    reader.Finish();
+    return reader.Records();
+}
+
+// -Debug: a player's records drawn over the snapshot their first field numbers (from 1)
+// and over no other, as the window's composer draws them; -Layer keeps one layer.
+TEST_F(VantorexportProgram, DrawingsGoOverTheirOwnSnapshot) {
+    const std::string records = "2 circle aim red 400 400 30\n"
+                                "2 line aim yellow 100 700 300 700\n"
+                                "2 text notes white 500 100 snapshot two\n"
+                                "2 log aiming\n"
+                                "4 cross notes magenta 400 400 20\n";
+    const std::string file = dir + "drawings.txt";
+    std::ofstream(file) << records;
+    const DrawingLayers::Index drawings(DrawingRecords(records));
+    const std::vector<Image> bare = ViewerFrames(Tiny);
+    const std::vector<Image> drawn = ViewerFrames(Tiny, std::nullopt, drawings);
+    const std::vector<Image> notes = ViewerFrames(Tiny, std::nullopt, drawings, 2);
+    const platform::Rgb red = TableColour(SimpleGraphics::RedColor);
+    // The circle's leftmost point: field (370, 400), picture column 370, row 800 - 400.
+    const auto at = [](const Image& image) {
+        const uint8_t* p = image.At(370, 400);
+        return platform::Rgb{p[0], p[1], p[2]};
+    };
+    ASSERT_FALSE(at(bare[1]) == red) << "the place must be free of red before the drawing";
+    std::string err;
+    for (long i = 0; i < 5; ++i) {
+        const std::string out = dir + "drawn" + std::to_string(i) + ".png";
+        ASSERT_EQ(
+            Run(Tiny + " " + out + " -Debug " + file + " -Frame " + std::to_string(i + 1), err), 0)
+            << err;
+        const Decoded png = ReadPng(out);
+        ASSERT_EQ(png.error, "");
+        const size_t k = static_cast<size_t>(i);
+        EXPECT_EQ(Differences(png.image, drawn[k]), 0) << "frame " << i;
+        EXPECT_EQ(at(png.image) == red, i == 1) << "frame " << i;
+        // Only snapshots 2 and 4 have drawings.
+        EXPECT_EQ(Differences(png.image, bare[k]) > 0, i == 1 || i == 3) << "frame " << i;
+    }
+    ASSERT_EQ(Run(Tiny + " " + dir + "notes.png -Debug " + file + " -Layer notes -Frame 2", err), 0)
+        << err;
+    const Image layer = ReadPng(dir + "notes.png").image;
+    EXPECT_EQ(Differences(layer, notes[1]), 0);
+    EXPECT_FALSE(at(layer) == red) << "the circle is in layer aim";
+    EXPECT_GT(Differences(layer, bare[1]), 0) << "the text is in layer notes";
+    // With -Overlay the status box adds the snapshot's log line and the layer shown.
+    ASSERT_EQ(
+        Run(Tiny + " " + dir + "status.png -Debug " + file + " -Layer notes -Overlay -Frame 2",
+            err),
+        0)
+        << err;
+    EXPECT_EQ(
+        Differences(ReadPng(dir + "status.png").image, ViewerFrames(Tiny, 1.0f, drawings, 2)[1]),
+        0);
+    // A GIF's pen table holds the drawings' colours.
+    ASSERT_EQ(Run(Tiny + " " + dir + "drawn.gif -Debug " + file, err), 0) << err;
+    std::string error;
+    const std::vector<Image> shown = ShownGifFrames(dir + "drawn.gif", error);
+    ASSERT_EQ(error, "");
+    ASSERT_EQ(shown.size(), drawn.size());
+    for (size_t k = 0; k < shown.size(); ++k)
+        EXPECT_EQ(Differences(shown[k], drawn[k]), 0) << "GIF frame " << k;
+}
+
+// A -Debug file that cannot be read, or a -Layer it lacks, is refused with one line and
+// no output; lines that do not read are warnings, and the rest is drawn.
+TEST_F(VantorexportProgram, BadDrawingFilesAreRefusedOrWarnedAbout) {
+    const std::string file = dir + "d.txt";
+    std::ofstream(file) << "2 circle aim red 400 400 30\n2 circle aim pink 1 2 3\nbad\n";
+    struct Case {
+        std::string args;
+        std::string err; // the whole error output
+    };
+    const Case cases[] = {
+        {"-Debug " + dir + "none.txt",
+         "vantorexport: -Debug: cannot open " + dir + "none.txt: No such file or directory\n"},
+        {"-Debug " + file + " -Layer notes",
+         "vantorexport: -Debug " + file + ": line 2 (turn 2): unknown colour \"pink\"\n" +
+             "vantorexport: -Debug " + file +
+             ": line 3: the line does not start with a turn number (0 or more): \"bad\"\n" +
+             "vantorexport: -Debug " + file +
+             ": 2 lines not read; the records that read are drawn\n" +
+             "vantorexport: -Layer notes: " + file + " has no such layer (its layers: aim)\n"},
+    };
+    std::string err;
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(Tiny + " " + dir + "o.png " + c.args, err), 2) << c.args;
+        EXPECT_EQ(err, c.err);
+        EXPECT_FALSE(fs::exists(dir + "o.png"));
+    }
+    ASSERT_EQ(Run(Tiny + " " + dir + "o.png -Frame 2 -Debug " + file, err), 0) << err;
+    EXPECT_EQ(err.find("vantorexport: -Debug " + file + ": line 2 (turn 2)"), 0u) << err;
+    const DrawingLayers::Index drawings(DrawingRecords("2 circle aim red 400 400 30\n"));
+    EXPECT_EQ(
+        Differences(ReadPng(dir + "o.png").image, ViewerFrames(Tiny, std::nullopt, drawings)[1]),
+        0);
 }
 
 TEST_F(VantorexportProgram, BadInputGetsAMessageAndLeavesNoFile) {

@@ -308,13 +308,35 @@ TEST_F(ReplayTest, BadStartOrSpeedNamesTheValue) {
     }
 }
 
-TEST_F(ReplayTest, HelpListsStartAndSpeed) {
+TEST_F(ReplayTest, HelpListsTheOptions) {
     for (const char* ask : {"?", "--help"}) {
         const Outcome o = Run({ask}, "");
         EXPECT_EQ(o.status, 0) << ask << o.err;
-        EXPECT_NE(o.out.find("-InFile/A,-Pause/S,-Start/K,-Speed/K"), std::string::npos)
+        EXPECT_NE(o.out.find("-InFile/A,-Pause/S,-Start/K,-Speed/K,-Debug/K"), std::string::npos)
             << ask << ": " << o.out;
     }
+}
+
+// -Debug FILE is read once at the start: a file that cannot be read stops the viewer with
+// one line and status 2 before anything is shown; lines that do not read are warnings
+// and the replay goes on.
+TEST_F(ReplayTest, DebugDrawingsAreRefusedOrWarnedAbout) {
+    const std::string trace = Trace("one.trace", Snapshot(0, 60, 50));
+    const std::string missing = dir_.File("none.txt");
+    Outcome o = Run({trace, "-Debug", missing}, "Cont");
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err,
+              "vantorscope: -Debug: cannot open " + missing + ": No such file or directory\n");
+    EXPECT_EQ(o.out, "");
+
+    const std::string drawings = Trace("d.txt", "1 circle aim red 1 2 3\n1 circle aim red 1 2\n");
+    o = Run({trace, "-Debug", drawings}, "Cont");
+    EXPECT_EQ(o.status, 0) << o.err;
+    const std::string warnings =
+        "vantorscope: -Debug " + drawings + ": line 2 (turn 1): circle wants x y radius\n" +
+        "vantorscope: -Debug " + drawings + ": 1 line not read; the records that read are drawn\n";
+    EXPECT_EQ(o.err.substr(0, warnings.size()), warnings) << o.err;
+    EXPECT_NE(o.out.find("Red  =  60"), std::string::npos) << o.out;
 }
 
 TEST(VantorscopeProgram, CarriesItsVersionText) {

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,33 @@ TEST(StatusOverlay, SnapshotFractionRunsFromFirstToLast) {
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(StatusOverlay::SnapshotFraction(c.index, c.count), c.fraction)
             << c.index << " of " << c.count;
+}
+
+// The drawings' lines follow the events shown; a log line too long for the box is cut.
+TEST(StatusOverlay, TheDrawingsLayerAndLogLinesFitTheBox) {
+    StatusOverlay::Status status;
+    status.shown = "events shown: captures";
+    status.drawings = "drawings shown: layer aim";
+    status.log = "target 311,402";
+    std::vector<std::string> lines = StatusOverlay::StatusLines(status);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 4, lines.end()),
+              (std::vector<std::string>{"events shown: captures", "drawings shown: layer aim",
+                                        "log: target 311,402"}));
+    status.log = std::string(StatusOverlay::MaxLineChars, 'x');
+    lines = StatusOverlay::StatusLines(status);
+    EXPECT_EQ(lines.back(), "log: " + std::string(StatusOverlay::MaxLineChars - 8, 'x') + "...");
+    // The widest box still ends inside the field.
+    std::unique_ptr<platform::Bitmap> bitmap = platform::AllocBitMap(811, 811);
+    ASSERT_NE(bitmap, nullptr);
+    platform::RasterPort port(bitmap.get());
+    StatusOverlay::DrawStatus(port, status);
+    int right = -1;
+    for (int y = 0; y < bitmap->Height(); ++y)
+        for (int x = 0; x < bitmap->Width(); ++x)
+            if (bitmap->Row(y)[x] != 0) right = std::max(right, x);
+    EXPECT_GT(right, StatusOverlay::FieldRight - 40);
+    EXPECT_LT(right, StatusOverlay::FieldRight);
 }
 
 TEST(StatusOverlay, DrawsOnlyInItsOwnPens) {

@@ -57,6 +57,8 @@ TEST(ViewerKeys, EveryKeyHasItsAction) {
         {CharEvent('N'), Action::NextEvent},
         {CharEvent('p'), Action::PreviousEvent},
         {CharEvent('E'), Action::CycleEvents},
+        {CharEvent('d'), Action::CycleLayers},
+        {CharEvent('D'), Action::CycleLayers},
         {CharEvent('?'), Action::Help},
         {KeyEvent(Key::F1), Action::Help},
         {KeyEvent(Key::Escape), Action::End},

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -385,6 +386,71 @@ TEST_F(XvfbKeysTest, TheExportedOverlayIsTheWindowsFrame) {
         for (int x = 0; x < 801; ++x)
             differences += exported->At(x, y) == window->At(5 + x, 5 + y) ? 0 : 1;
     EXPECT_EQ(differences, 0) << "pixels where the export differs from the window";
+}
+
+// -Debug: the window draws a player's records over the snapshot they number, and D cycles
+// their layers; each frame is the exporter's with the same file and layer, and the
+// records' places take their colours.
+TEST_F(XvfbKeysTest, DrawingsShowOverTheirSnapshotAndDCyclesTheLayers) {
+    std::string text;
+    for (int i = 0; i < 3; ++i) text += Snapshot(60000.0 * i, i);
+    const std::string drawings = dir_.File("drawings.txt");
+    std::ofstream(drawings) << "1 line aim red 100 300 300 300\n"
+                               "1 line notes yellow 100 500 300 500\n"
+                               "2 circle aim red 400 400 50\n";
+    StartViewer(text, {"-Debug", drawings});
+    const std::string game = GameWindow();
+    ASSERT_FALSE(game.empty()) << "no game window:\n" << Err();
+    // Paused on snapshot 1, shown again for Home.
+    const std::size_t shown = Frames().size();
+    Key("space");
+    Key("Home");
+    const std::vector<Frame> home = KeyFrameBeyond(shown);
+    ASSERT_TRUE(!home.empty() && home.back().deadline == 0 && home.back().number == 1)
+        << "Home showed no frame";
+    // The exported frame of snapshot 1 with `options`, against a screenshot of the window:
+    // the pixels that differ.
+    const auto differences = [&](const std::string& options) {
+        const std::string png = dir_.File("frame.png");
+        const std::string run =
+            X(buildpaths::BinDir() + "/vantorexport " + dir_.File("keys.trace") + " " + png +
+              " -Frame 1 " + options + " 2>&1; echo status $?");
+        EXPECT_NE(run.find("status 0"), std::string::npos) << run;
+        const std::optional<screenshot::Image> exported =
+            screenshot::ParsePpm(X("convert " + png + " ppm:-"));
+        const std::optional<screenshot::Image> window = Screenshot(game);
+        if (!exported || !window || exported->width != 801) return -1;
+        int n = 0;
+        for (int y = 0; y < 801; ++y)
+            for (int x = 0; x < 801; ++x)
+                n += exported->At(x, y) == window->At(5 + x, 5 + y) ? 0 : 1;
+        return n;
+    };
+    const auto colourAt = [&](int x, int y) { return Pixel(game, 5 + x, 805 - y); };
+    const std::string field = colourAt(200, 200);
+    struct Step {
+        const char* options; // The export that shows the same.
+        bool aim, notes;
+    };
+    const Step steps[] = {{"-Debug DRAWINGS", true, true},
+                          {"-Debug DRAWINGS -Layer aim", true, false},
+                          {"-Debug DRAWINGS -Layer notes", false, true},
+                          {"", false, false}};
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        if (k > 0) {
+            const std::size_t before = Frames().size();
+            Key("d");
+            ExpectKeyFrame(FramesBeyond(before), before, 1, "d");
+        }
+        std::string options = steps[k].options;
+        if (const std::size_t at = options.find("DRAWINGS"); at != std::string::npos)
+            options.replace(at, 8, drawings);
+        EXPECT_EQ(differences(options), 0) << "step " << k << ": " << options;
+        EXPECT_EQ(colourAt(200, 300) != field, steps[k].aim) << "step " << k;
+        EXPECT_EQ(colourAt(200, 500) != field, steps[k].notes) << "step " << k;
+    }
+    Key("Escape");
+    EXPECT_EQ(Ended(), 0) << Err();
 }
 
 // End in a trace cut in the middle of snapshot 11 stops at snapshot 10, says in a requester

@@ -96,6 +96,8 @@ constexpr OptionSpec Options_[] = {
     {"-Fps", "/K", "N", "a video's frames a second, 1 to 240 (default 30)"},
     {"-Sheet", "/K", "COLSxROWS", "a .png contact sheet of evenly spaced snapshots"},
     {"-Overlay", "/S", "", "the viewer's status box and timeline over every frame"},
+    {"-Debug", "/K", "FILE", "a player's drawing records, drawn over their snapshots"},
+    {"-Layer", "/K", "NAME", "with -Debug: only the drawings of layer NAME"},
 };
 
 std::span<const OptionSpec> Table() {
@@ -141,12 +143,16 @@ std::string Usage() {
            "need -Around SECS. -Scale: nearest pixel from 1 up, the mean of the covered pixels\n"
            "below 1. -Overlay draws the viewer's status box (time, snapshot, speed, pucks per\n"
            "side, events) and timeline with a tick per event over every frame, as the window\n"
-           "draws them.\n"
+           "draws them. -Debug FILE draws a player's drawing records (docs/BOT_DRAWINGS.md;\n"
+           "a record's first field is the number of its snapshot from 1) over the pieces,\n"
+           "every layer or only -Layer NAME; with -Overlay the status box adds the\n"
+           "snapshot's log line. Lines of FILE that do not read are warnings; a FILE that\n"
+           "cannot be read or a layer it does not hold is refused.\n"
            "The output appears only when it is complete; Ctrl-C, SIGTERM and SIGHUP stop it\n"
            "and leave nothing half written (exit status 130, 143, 129), and a later export\n"
            "removes what a killed run left in the folder.\n"
            "Exit status: 0 done, 1 a bad trace or a failed write, 2 a bad command line, a\n"
-           "snapshot past the end or no ffmpeg.\n";
+           "snapshot past the end, a -Debug FILE that cannot be read or no ffmpeg.\n";
 }
 
 bool HasNumberField(const std::string& out, std::string& error) {
@@ -353,6 +359,20 @@ bool Parse(std::span<char* const> args, Options& options, std::string& error) {
         sheet = value;
     }
     options.overlay = entries["-Overlay"].given;
+    if (entries["-Debug"].given) options.debug = text("-Debug");
+    if (entries["-Layer"].given) options.layer = text("-Layer");
+    if (entries["-Debug"].given && options.debug.empty()) {
+        error = "-Debug wants a file of drawing records";
+        return false;
+    }
+    if (entries["-Layer"].given && options.layer.empty()) {
+        error = "-Layer wants a layer name";
+        return false;
+    }
+    if (!options.layer.empty() && options.debug.empty()) {
+        error = "-Layer picks a layer of the drawings; give -Debug FILE with it";
+        return false;
+    }
     if (options.trace.empty() || options.out.empty()) {
         error = "a trace file and an output file are needed";
         return false;

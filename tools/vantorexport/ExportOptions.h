@@ -27,6 +27,8 @@ struct Options {
     int sheetColumns = 0;
     int sheetRows = 0;
     bool overlay = false; // -Overlay: the viewer's status box and timeline over every frame
+    std::string debug;    // -Debug: a player's drawing records; empty for none
+    std::string layer;    // -Layer: the one layer of them drawn; empty for all
 };
 
 inline constexpr double MinScale = 0.25;

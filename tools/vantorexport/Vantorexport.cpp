@@ -14,6 +14,7 @@
 #include "tools/vantorexport/Progress.h"
 #include "tools/vantorexport/Schedule.h"
 #include "tools/vantorexport/TraceScan.h"
+#include "viewer/DrawingLayers.h"
 #include "viewer/EventMarks.h"
 #include "viewer/FrameComposer.h"
 #include "viewer/StatusOverlay.h"
@@ -47,17 +48,22 @@ void CheckBreak(const std::string& out) {
     throw platform::ProgramExit{status};
 }
 
+// What the frames are drawn from besides the snapshots themselves.
+struct Match {
+    std::vector<float> times; // Every snapshot's time, for the overlay's total and timeline.
+    MatchEvents::Finder events;
+    DrawingLayers::Index drawings; // -Debug
+    int layerChoice = 0;           // -Layer, as DrawingLayers counts the choices
+};
+
 // Renders snapshots in file order, reading the trace once.
 class Frames {
   public:
-    // `times` are the times of every snapshot of the trace, for the overlay's total and
-    // timeline.
-    Frames(const Options& options, const std::vector<float>& times,
-           const MatchEvents::Finder& events)
+    Frames(const Options& options, const Match& match)
         : stream_(options.trace), scale_(options.scale),
           scaled_(Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale) !=
                   FrameComposer::FieldWidth()),
-          overlaid_(options.overlay), speed_(options.speed), times_(times), events_(events) {}
+          overlaid_(options.overlay), speed_(options.speed), match_(match) {}
     // The picture of snapshot `index` (at or after the last one asked for), valid until
     // the next call; null with a message when the trace ends first or refuses a snapshot.
     const Picture::Image* Get(long index, std::string& error) {
@@ -82,25 +88,32 @@ class Frames {
     bool Unscaled() const { return !scaled_; }
 
   private:
-    // The viewer's overlay for snapshot `index` (just read), as the window shows it while
-    // playing with the whole file known and every kind of event marked; null without
-    // -Overlay.
+    // What goes over the pieces of snapshot `index` (just read): the player's drawings,
+    // and with -Overlay the viewer's status box and timeline as the window shows them
+    // while playing with the whole file known and every kind of event marked; null when
+    // there is nothing.
     const FieldCamera::Overlay* OverlayFor(long index) {
-        if (!overlaid_) return nullptr;
         const std::size_t number = static_cast<std::size_t>(index);
+        overlay_.drawings = match_.drawings.ShapesAt(number);
+        overlay_.layerChoice = match_.layerChoice;
+        if (!overlaid_) return overlay_.drawings.records.empty() ? nullptr : &overlay_;
+        const std::vector<float>& times = match_.times;
         StatusOverlay::Status& status = overlay_.box;
         status.timeMs = snapshot_.time;
         status.number = number + 1;
-        status.count = times_.size();
-        status.lastTimeMs = times_.back();
+        status.count = times.size();
+        status.lastTimeMs = times.back();
         status.speed = static_cast<float>(speed_);
         status.paused = false;
         const StatusOverlay::Sides sides = StatusOverlay::CountPucks(snapshot_.pucks);
         status.red = sides.red;
         status.blue = sides.blue;
+        status.drawings = match_.drawings.ChoiceText(match_.layerChoice);
+        status.log = match_.drawings.LogAt(number);
         overlay_.status = true;
-        overlay_.fraction = StatusOverlay::SnapshotFraction(number, times_.size());
-        FrameComposer::AddEvents(overlay_, events_, number, times_.size(), EventMarks::KindsOf(0));
+        overlay_.fraction = StatusOverlay::SnapshotFraction(number, times.size());
+        FrameComposer::AddEvents(overlay_, match_.events, number, times.size(),
+                                 EventMarks::KindsOf(0));
         return &overlay_;
     }
 
@@ -109,14 +122,38 @@ class Frames {
     bool scaled_;
     bool overlaid_;
     double speed_;
-    const std::vector<float>& times_;
-    const MatchEvents::Finder& events_;
+    const Match& match_;
     FieldCamera::Overlay overlay_;
     long current_ = -1;
     VantorSpecs::Snapshot snapshot_;
     Picture::Image drawn_, image_;
     std::vector<uint8_t> pens_;
 };
+
+// -Debug FILE, read once before the trace: its lines that do not read are warnings; a file
+// that cannot be read, or a -Layer it does not hold, is refused as a bad command line.
+// The exit status for that, 0 when the drawings are in `match`.
+int LoadDrawings(const Options& options, Match& match) {
+    std::vector<std::string> warnings;
+    std::string error;
+    if (!DrawingLayers::Load(options.debug, match.drawings, warnings, error)) {
+        std::fprintf(stderr, "vantorexport: -Debug: %s\n", error.c_str());
+        return 2;
+    }
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "vantorexport: -Debug %s: %s\n", options.debug.c_str(),
+                     warning.c_str());
+    if (options.layer.empty()) return 0;
+    match.layerChoice = match.drawings.ChoiceOf(options.layer);
+    if (match.layerChoice > 0) return 0;
+    std::string layers;
+    for (const std::string& name : match.drawings.Layers())
+        layers += (layers.empty() ? "its layers: " : ", ") + name;
+    if (layers.empty()) layers = "it has none";
+    std::fprintf(stderr, "vantorexport: -Layer %s: %s has no such layer (%s)\n",
+                 options.layer.c_str(), options.debug.c_str(), layers.c_str());
+    return 2;
+}
 
 bool WritePng(const Picture::Image& image, const std::string& out, std::string& error) {
     OutputFile::Pending pending;
@@ -145,8 +182,8 @@ std::string Seconds(double seconds) {
     return text;
 }
 
-int ExportPng(const Options& options, const std::vector<float>& times,
-              const MatchEvents::Finder& events) {
+int ExportPng(const Options& options, const Match& match) {
+    const std::vector<float>& times = match.times;
     long index = static_cast<long>(times.size()) - 1;
     if (options.frame) {
         // Snapshot numbers count from 1, as the viewer's status box shows them.
@@ -166,16 +203,15 @@ int ExportPng(const Options& options, const std::vector<float>& times,
         }
         index = *at;
     }
-    Frames frames(options, times, events);
+    Frames frames(options, match);
     std::string error;
     const Picture::Image* image = frames.Get(index, error);
     if (image == nullptr || !WritePng(*image, options.out, error)) return Fail(error);
     return 0;
 }
 
-int ExportSequence(const Options& options, const std::vector<float>& times,
-                   const MatchEvents::Finder& events, long first, long last) {
-    Frames frames(options, times, events);
+int ExportSequence(const Options& options, const Match& match, long first, long last) {
+    Frames frames(options, match);
     Progress::Line progress("vantorexport", last - first + 1);
     std::string error;
     for (long i = first; i <= last; ++i) {
@@ -191,12 +227,12 @@ int ExportSequence(const Options& options, const std::vector<float>& times,
     return 0;
 }
 
-int ExportSheet(const Options& options, const std::vector<float>& times,
-                const MatchEvents::Finder& events, long first, long last) {
+int ExportSheet(const Options& options, const Match& match, long first, long last) {
+    const std::vector<float>& times = match.times;
     const int columns = options.sheetColumns;
     const int rows = options.sheetRows;
     const std::vector<long> picks = Schedule::SheetPicks(first, last, long{columns} * rows);
-    Frames frames(options, times, events);
+    Frames frames(options, match);
     const int cellWidth = Picture::ScaledLength(FrameComposer::FieldWidth(), options.scale);
     const int cellHeight = Picture::ScaledLength(FrameComposer::FieldHeight(), options.scale);
     Picture::Image sheet(columns * cellWidth + (columns + 1) * SheetGap,
@@ -221,16 +257,15 @@ int ExportSheet(const Options& options, const std::vector<float>& times,
     return 0;
 }
 
-int ExportGif(const Options& options, const std::vector<float>& times,
-              const MatchEvents::Finder& events, long first, long last) {
+int ExportGif(const Options& options, const Match& match, long first, long last) {
     const std::vector<Schedule::GifFrame> plan =
-        Schedule::GifFrames(times, first, last, options.speed);
+        Schedule::GifFrames(match.times, first, last, options.speed);
     OutputFile::Pending pending;
     std::string error;
     if (!pending.Create(options.out, error)) return Fail(error);
     const std::vector<platform::Rgb> palette = FieldCamera::Palette();
     PaletteMapper mapper(palette);
-    Frames frames(options, times, events);
+    Frames frames(options, match);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
     // At scale 1 every pixel is a pen of the renderer, mapped through a table; scaled
     // pictures are mapped colour by colour.
@@ -263,11 +298,10 @@ int ExportGif(const Options& options, const std::vector<float>& times,
     return 0;
 }
 
-int ExportVideo(const Options& options, const std::vector<float>& times,
-                const MatchEvents::Finder& events, long first, long last,
+int ExportVideo(const Options& options, const Match& match, long first, long last,
                 const std::string& ffmpeg) {
     const std::vector<long> plan =
-        Schedule::VideoFrames(times, first, last, options.fps, options.speed);
+        Schedule::VideoFrames(match.times, first, last, options.fps, options.speed);
     OutputFile::Pending pending;
     std::string error;
     if (!pending.Create(options.out, error)) return Fail(error);
@@ -308,7 +342,7 @@ int ExportVideo(const Options& options, const std::vector<float>& times,
     }
     command.emplace_back("-y");
     command.push_back(pending.TemporaryPath());
-    Frames frames(options, times, events);
+    Frames frames(options, match);
     std::unique_ptr<platform::ProgramPipe> encoder = platform::ProgramPipe::Start(command, error);
     if (!encoder) return Fail(error);
     Progress::Line progress("vantorexport", static_cast<long>(plan.size()));
@@ -442,13 +476,17 @@ int Run() {
             return 2;
         }
     }
-    std::vector<float> times;
-    MatchEvents::Finder events;
+    Match match;
+    if (!options.debug.empty()) {
+        const int status = LoadDrawings(options, match);
+        if (status != 0) return status;
+    }
+    std::vector<float>& times = match.times;
     if (!TraceScan::ReadTimes(options.trace, times, error,
-                              options.event || options.overlay ? &events : nullptr))
+                              options.event || options.overlay ? &match.events : nullptr))
         return Fail(error);
     if (times.empty()) return Fail(options.trace + " holds no snapshot");
-    if (options.event && !ChooseEvent(events, options, error)) return Fail(error);
+    if (options.event && !ChooseEvent(match.events, options, error)) return Fail(error);
     long first = 0, last = 0;
     if (options.kind != Kind::Png &&
         !Schedule::Range(times, options.from, options.to, first, last)) {
@@ -462,11 +500,11 @@ int Run() {
     }
     FieldCamera::Start();
     switch (options.kind) {
-    case Kind::Png: return ExportPng(options, times, events);
-    case Kind::PngSequence: return ExportSequence(options, times, events, first, last);
-    case Kind::Sheet: return ExportSheet(options, times, events, first, last);
-    case Kind::Gif: return ExportGif(options, times, events, first, last);
-    case Kind::Video: return ExportVideo(options, times, events, first, last, ffmpeg);
+    case Kind::Png: return ExportPng(options, match);
+    case Kind::PngSequence: return ExportSequence(options, match, first, last);
+    case Kind::Sheet: return ExportSheet(options, match, first, last);
+    case Kind::Gif: return ExportGif(options, match, first, last);
+    case Kind::Video: return ExportVideo(options, match, first, last, ffmpeg);
     }
     return 1;
 }
