@@ -134,7 +134,7 @@ static Move choose_move(const State *s) {
     snprintf(log, sizeof log, "target %.0f,%.0f turn %.2f", target->pos.x, target->pos.y,
              move.sled_turn);
     draw_line("aim", "yellow", sled->pos.x, sled->pos.y, target->pos.x, target->pos.y);
-    draw_circle("aim", "green", target->pos.x, target->pos.y, 12);
+    draw_circle("aim", "white", target->pos.x, target->pos.y, 12);
     draw_cross("aim", "red", sled->pos.x, sled->pos.y, 6);
     draw_text("aim", "white", target->pos.x + 14, target->pos.y, "target");
     draw_log(log);

@@ -62,7 +62,7 @@ Move ChooseMove(const State& state, BotDrawingWriter::Writer& draw) {
     const double delta = std::remainder(wanted - sled.dir, 2 * std::numbers::pi);
     move.sledTurn = static_cast<float>(std::clamp(delta, -0.2, 0.2));
     draw.Line("aim", Colour::Yellow, sled.pos.x, sled.pos.y, target->pos.x, target->pos.y);
-    draw.Circle("aim", Colour::Green, target->pos.x, target->pos.y, 12.0f);
+    draw.Circle("aim", Colour::White, target->pos.x, target->pos.y, 12.0f);
     char log[80];
     std::snprintf(log, sizeof log, "target %.0f,%.0f turn %.2f", double(target->pos.x),
                   double(target->pos.y), double(move.sledTurn));

@@ -47,7 +47,7 @@ function chooseMove(state, draw) {
   if (delta < -Math.PI) delta += 2 * Math.PI;
   move.sledTurn = Math.max(-0.2, Math.min(0.2, delta));
   draw.line('aim', 'yellow', sled.x, sled.y, target.x, target.y);
-  draw.circle('aim', 'green', target.x, target.y, 12);
+  draw.circle('aim', 'white', target.x, target.y, 12);
   draw.log(`target ${target.x.toFixed(0)},${target.y.toFixed(0)} turn ${move.sledTurn.toFixed(2)}`);
   return move;
 }

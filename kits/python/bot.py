@@ -72,7 +72,7 @@ def choose_move(state, draw):
     delta = (wanted - sled.dir + math.pi) % (2 * math.pi) - math.pi
     move.sled_turn = max(-0.2, min(0.2, delta))
     draw.line("aim", "yellow", sled.x, sled.y, target.x, target.y)
-    draw.circle("aim", "green", target.x, target.y, 12)
+    draw.circle("aim", "white", target.x, target.y, 12)
     draw.log("target %.0f,%.0f turn %.2f" % (target.x, target.y, move.sled_turn))
     return move
 

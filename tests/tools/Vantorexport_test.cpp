@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -825,6 +826,67 @@ TEST_F(VantorexportProgram, DrawingsGoOverTheirOwnSnapshot) {
     ASSERT_EQ(shown.size(), drawn.size());
     for (size_t k = 0; k < shown.size(); ++k)
         EXPECT_EQ(Differences(shown[k], drawn[k]), 0) << "GIF frame " << k;
+}
+
+// A kit's bot under botcheck over the sample match: the drawings botcheck collects lie, in
+// the exporter's picture, over the snapshot the bot answered, at the places they name.
+TEST_F(VantorexportProgram, ABotsDrawingsFromBotcheckLieOverTheSnapshotItAnswered) {
+    const std::string demo = buildpaths::SourceDir() + "/samples/demo.trace";
+    const std::string file = dir + "collected.txt";
+    const platform::RunOutput run =
+        testrun::RunProgram({Bin + "/botcheck", "--trace", demo, "--turns", "30", "--limit-ms",
+                             "1000", "--debug-out", file, "--", Bin + "/kitbot"});
+    ASSERT_EQ(run.Status(), 0) << run.out << run.err;
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    // The kit aims at a puck each turn: a white circle around it, a yellow line to it.
+    const BotDrawing::Record* circle = nullptr;
+    const std::vector<BotDrawing::Record> records = DrawingRecords(text.str());
+    for (const BotDrawing::Record& r : records)
+        if (r.kind == BotDrawing::Kind::Circle) circle = &r;
+    ASSERT_NE(circle, nullptr) << text.str();
+    const std::string frame = std::to_string(circle->turn);
+    std::string err;
+    ASSERT_EQ(Run(demo + " " + dir + "bare.png -Frame " + frame, err), 0) << err;
+    ASSERT_EQ(Run(demo + " " + dir + "drawn.png -Frame " + frame + " -Debug " + file, err), 0)
+        << err;
+    const Image bare = ReadPng(dir + "bare.png").image;
+    const Image drawn = ReadPng(dir + "drawn.png").image;
+    ASSERT_EQ(drawn.width, bare.width);
+    ViewerFrames(Tiny); // Opens the game screen, whose colour table gives the inks.
+    const platform::Rgb white = TableColour(SimpleGraphics::White);
+    const platform::Rgb yellow = TableColour(SimpleGraphics::YellowColor);
+    // Field (x, y) is picture column x, row 800 - y; a pixel either way for the rounding.
+    const auto whiteNear = [&](const Image& image, float x, float y) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int column = static_cast<int>(std::lround(x)) + dx;
+                const int row = static_cast<int>(std::lround(800.0f - y)) + dy;
+                if (column < 0 || row < 0 || column >= image.width || row >= image.height) continue;
+                const uint8_t* p = image.At(column, row);
+                if (platform::Rgb{p[0], p[1], p[2]} == white) return true;
+            }
+        }
+        return false;
+    };
+    for (const float side : {-1.0f, 1.0f}) {
+        const float x = circle->a.x + side * circle->size;
+        EXPECT_TRUE(whiteNear(drawn, x, circle->a.y)) << "snapshot " << frame << " x " << x;
+        EXPECT_FALSE(whiteNear(bare, x, circle->a.y)) << "snapshot " << frame << " x " << x;
+    }
+    // Whatever the drawings changed is in their colours, and the circle is on its ring.
+    long onRing = 0;
+    for (int y = 0; y < drawn.height; ++y) {
+        for (int x = 0; x < drawn.width; ++x) {
+            if (std::memcmp(drawn.At(x, y), bare.At(x, y), 3) == 0) continue;
+            const uint8_t* p = drawn.At(x, y);
+            const platform::Rgb c{p[0], p[1], p[2]};
+            ASSERT_TRUE(c == white || c == yellow) << "pixel " << x << "," << y;
+            const double distance = std::hypot(x - circle->a.x, (800 - y) - circle->a.y);
+            if (c == white && std::abs(distance - circle->size) < 1.5) ++onRing;
+        }
+    }
+    EXPECT_GT(onRing, 10) << "snapshot " << frame;
 }
 
 // A -Debug file that cannot be read, or a -Layer it lacks, is refused with one line and
