@@ -319,17 +319,19 @@ class Input {
         for (int k = 0; k < 4; ++k) v |= static_cast<std::uint32_t>(bytes_[at_++]) << (8 * k);
         return true;
     }
-    // A varint of at most ten bytes whose bits fit 64; false for one cut short or too long.
-    bool Varint(std::uint64_t& u) {
+    enum class Got : std::uint8_t { Number, End, TooLong };
+    // A varint: seven bits a byte, least significant first, a set top bit for more; at
+    // most ten bytes, whose bits fit 64.
+    Got Varint(std::uint64_t& u) {
         u = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             std::uint8_t b = 0;
-            if (!Byte(b)) return false;
-            if (shift == 63 && b > 1) return false;
+            if (!Byte(b)) return Got::End;
+            if (shift == 63 && b > 1) return Got::TooLong;
             u |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-            if ((b & 0x80) == 0) return true;
+            if ((b & 0x80) == 0) return Got::Number;
         }
-        return false;
+        return Got::TooLong;
     }
 
   private:
@@ -421,7 +423,12 @@ class Decoder {
     bool Ends(Stream stream) { return Fault(stream, "the data ends early"); }
 
     bool Varint(Stream stream, std::uint64_t& u) {
-        return in_[stream].Varint(u) || Fault(stream, "a number is cut short or too long");
+        switch (in_[stream].Varint(u)) {
+        case Input::Got::Number: return true;
+        case Input::Got::End: return Ends(stream);
+        case Input::Got::TooLong: break;
+        }
+        return Fault(stream, "a number longer than 64 bits");
     }
 
     // Reads a value code against a prediction; `k` becomes the unit count to remember.
