@@ -31,10 +31,13 @@ constexpr std::array<const char*, StreamCount> StreamNames = {
 
 // The fewest bytes each stream spends on one snapshot: one byte per value code, colour
 // count, rotation and exception count. They bound the count before any memory is taken.
+constexpr std::uint64_t Pucks = NumPucks;
+constexpr std::uint64_t Bumpers = NumBumpers;
+constexpr std::uint64_t Sleds = NumSleds;
 constexpr std::array<std::uint64_t, StreamCount> MinimumPerSnapshot = {
-    1, 2 * NumPucks, 2 * NumBumpers, 1, 5 * NumSleds, 2 * NumSleds, 0};
+    1, 2 * Pucks, 2 * Bumpers, 1, 5 * Sleds, 2 * Sleds, 0};
 
-constexpr std::size_t HeaderSize = sizeof(Magic) + 1 + 4 + 4 * StreamCount;
+constexpr std::size_t HeaderSize = sizeof(Magic) + 1 + 4 + std::size_t{4} * StreamCount;
 constexpr std::size_t CrcSize = 4;
 constexpr int ColourSlots = NumPucks + NumBumpers + NumSleds;
 constexpr int Ring = TrailSize;
@@ -389,7 +392,7 @@ class Decoder {
         count = ReadU32(p + 1);
         std::array<std::uint64_t, StreamCount> lengths{};
         std::uint64_t total = HeaderSize + CrcSize;
-        for (int k = 0; k < StreamCount; ++k) {
+        for (std::size_t k = 0; k < StreamCount; ++k) {
             lengths[k] = ReadU32(p + 5 + 4 * k);
             total += lengths[k];
         }

@@ -281,8 +281,9 @@ Bytes Assemble(std::uint32_t count, const Streams& streams) {
 // The streams of one default snapshot: every value 0 against a prediction of 0, no colour
 // changed, each sled's trail count and head as before, each ring as before.
 Streams DefaultSnapshot() {
-    return {Bytes(1, 0), Bytes(2 * NumPucks, 0), Bytes(2 * NumBumpers, 0),
-            Bytes(1, 0), Bytes(5 * NumSleds, 0), Bytes(2 * NumSleds, 0),
+    constexpr std::size_t Pucks = NumPucks, Bumpers = NumBumpers, Sleds = NumSleds;
+    return {Bytes(1, 0), Bytes(2 * Pucks, 0), Bytes(2 * Bumpers, 0),
+            Bytes(1, 0), Bytes(5 * Sleds, 0), Bytes(2 * Sleds, 0),
             Bytes()};
 }
 
