@@ -1,5 +1,7 @@
 #include "model/CompactPack.h"
 
+// zlib's input pointers are const-qualified with this defined.
+#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
@@ -39,8 +41,7 @@ Inflated Inflate(std::span<const std::uint8_t> zlib, std::size_t limit) {
     for (;;) {
         if (z.avail_in == 0 && fed < zlib.size()) {
             const std::size_t n = std::min(Piece, zlib.size() - fed);
-            // Older zlib headers take the input through a pointer to non-const.
-            z.next_in = const_cast<Bytef*>(zlib.data() + fed);
+            z.next_in = zlib.data() + fed;
             z.avail_in = static_cast<uInt>(n);
             fed += n;
         }

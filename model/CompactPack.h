@@ -23,7 +23,8 @@ struct Inflated {
     bool ok() const { return error.empty(); }
 };
 
-// The bytes as one zlib stream (RFC 1950) at compression level 9.
+// The bytes as one zlib stream (RFC 1950) at compression level 9; empty only when zlib
+// finds no memory.
 std::vector<std::uint8_t> Deflate(std::span<const std::uint8_t> bytes);
 
 // The bytes of one zlib stream that fills the input exactly. A damaged or cut stream,
