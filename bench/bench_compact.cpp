@@ -8,9 +8,11 @@
 // Counters (the same in every run): trace_bytes, encoded_bytes, deflated_bytes,
 // trace_per_deflated (how many times smaller the page's data is than the trace),
 // gzip9_bytes (the trace text deflated at level 9) and trace_per_gzip9. A decoded match
-// that differs from the one read stops the program.
+// that differs from the one read stops the program. The repetitions run interleaved
+// (bench/Interleaved.h); --benchmark_repetitions=5 gives medians.
 
 #include "bench/GeneratedMatch.h"
+#include "bench/Interleaved.h"
 #include "model/CompactPack.h"
 #include "model/CompactTrace.h"
 #include "model/TraceFileIO.h"
@@ -156,11 +158,16 @@ void Register() {
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("vantor-bench-compact-" + std::to_string(getpid()) + ".trace"))
-                                 .string();
+    if (!BenchSupport::InitializeInterleaved(argc, argv)) return 1;
+    // The scratch trace goes at exit, also when a check stops the program.
+    static const std::string path =
+        (std::filesystem::temp_directory_path() /
+         ("vantor-bench-compact-" + std::to_string(getpid()) + ".trace"))
+            .string();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    });
     WriteGenerated(path);
     generated = Load(path);
     std::error_code ignored;
