@@ -318,7 +318,8 @@ TEST(CompactTrace, Crc32IsTheStandardOne) {
 
 // ---- Damage ----
 
-// Three snapshots of the sliding-trail kind, small enough to damage at every byte.
+// Three snapshots with moving pucks, changing colours and a growing trail, small enough
+// to damage at every byte.
 Bytes SmallEncoding() {
     std::vector<Snapshot> match(3);
     for (std::size_t n = 0; n < match.size(); ++n) {
