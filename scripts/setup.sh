@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang clang-format clang-tidy libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libgif-dev ffmpeg
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libgif-dev zlib1g-dev ffmpeg
   fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
   xvfb xdotool x11-utils x11-apps imagemagick
   python3 nodejs
