@@ -1,9 +1,9 @@
 #include "model/MatchEvents.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace MatchEvents {
 
@@ -98,7 +98,7 @@ void Finder::Add(float time, const VantorSpecs::Pucks& pucks, const VantorSpecs:
     if (!first && !(time > time_)) {
         Event e = base;
         e.kind = Kind::Gap;
-        e.detail = std::bit_cast<std::uint32_t>(time_);
+        std::memcpy(&e.detail, &time_, sizeof e.detail);
         events_.push_back(e);
     }
 
@@ -168,7 +168,9 @@ std::span<const std::uint8_t> Finder::PuckNumbers(const Event& e) const {
 }
 
 float Finder::GapPrevious(const Event& e) {
-    return std::bit_cast<float>(e.detail);
+    float time = 0.0f;
+    std::memcpy(&time, &e.detail, sizeof time);
+    return time;
 }
 
 std::ptrdiff_t NextEvent(const std::vector<Event>& events, std::size_t from, unsigned kinds) {

@@ -1,5 +1,6 @@
 // vantorscope: replays a recorded Vantor match from a trace file.
 
+#include "platform/Desktop.h"
 #include "support/AmigaTimer.h"
 #include "support/Lifecycle.h"
 #include "support/ProgramArgs.h"
@@ -21,6 +22,7 @@ constexpr Lifecycle::Module Own[] = {
 } // namespace
 
 int main(int argc, char** argv) {
+    platform::UseDesktop();
     return Lifecycle::Run(argc, argv,
                           Lifecycle::Join({SupportModules::Break(), ViewerModules::Drawing(), Own}),
                           Vantorscope::Run);

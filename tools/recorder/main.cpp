@@ -3,6 +3,7 @@
 // same file.
 
 #include "model/TraceFileIO.h"
+#include "platform/Desktop.h"
 #include "platform/Process.h"
 #include "platform/ProgramVersion.h"
 #include "support/Assertions.h"
@@ -84,6 +85,7 @@ int Record() {
 
 int main(int argc, char** argv) {
     if (platform::AnswerVersion(argc, argv)) return 0;
+    platform::UseDesktop();
     return Lifecycle::Run(argc, argv,
                           {{"Assertions", Assertions::Init, Assertions::Term},
                            {"TraceFileIO", TraceFileIO::Init, TraceFileIO::Term}},

@@ -9,6 +9,7 @@
 #include "graphics/Obj.h"
 #include "graphics/Screen.h"
 #include "graphics/SimpleGraphics.h"
+#include "platform/Desktop.h"
 #include "platform/Display.h"
 #include "platform/Process.h"
 #include "platform/ProgramVersion.h"
@@ -144,6 +145,7 @@ int Chart() {
 
 int main(int argc, char** argv) {
     if (platform::AnswerVersion(argc, argv)) return 0;
+    platform::UseDesktop();
     return Lifecycle::Run(
         argc, argv, Lifecycle::Join({SupportModules::Break(), GraphicsModules::Library()}), Chart);
 }
