@@ -1,7 +1,7 @@
 #pragma once
 // Whether a display is there, and modal message boxes on it. A display comes from a driver
-// that a desktop library installs (platform/Desktop.h: SDL2's video subsystem on an X11 or
-// Wayland session); without one there is no display, windows stay off-screen and
+// that the desktop library installs (platform/SdlDisplay.h: SDL2's video subsystem on an X11
+// or Wayland session); without one there is no display, windows stay off-screen and
 // requesters answer without a box. The window presenter of a display comes from the same
 // driver.
 

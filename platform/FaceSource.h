@@ -1,7 +1,8 @@
 #pragma once
-// Installed outline faces, as a desktop library finds and renders them (platform/Desktop.h:
-// fontconfig and FreeType). Without a source installed no face can be had: the font cache
-// then keeps to the built-in font, as it does for a face that is not installed.
+// Installed outline faces, as the desktop library finds and renders them
+// (platform/FreeTypeFont.h: fontconfig and FreeType). Without a source installed no face can
+// be had: the font cache then keeps to the built-in font, as it does for a face that is not
+// installed.
 
 #include "platform/Font.h"
 

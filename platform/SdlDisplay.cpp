@@ -63,4 +63,8 @@ const DisplayDriver& SdlDisplayDriver() {
     return driver;
 }
 
+void UseSdlDisplay() {
+    InstallDisplayDriver(SdlDisplayDriver());
+}
+
 } // namespace platform

@@ -7,7 +7,7 @@
 //
 // Change ChooseMove() below; the rest is the plumbing.
 
-#include "platform/Desktop.h"
+#include "platform/SdlDisplay.h"
 #include "player/BotDrawingWriter.h"
 #include "player/PipeIO.h"
 #include "player/PlayerLib.h"
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     // A failed assertion asks in a message box when there is a display.
-    platform::UseDesktop();
+    platform::UseSdlDisplay();
     return Lifecycle::Run(
         argc, argv, Lifecycle::Join({SupportModules::Break(), SupportModules::Library(), Own}),
         Play);

@@ -1,10 +1,12 @@
-// Linked into every test program: the desktop services are installed before main, as every
-// program that shows windows, message boxes or outline text installs them first thing, so
+// Linked into every test program: the desktop services are installed before main, as the
+// programs that show windows, message boxes or outline text install them first thing, so
 // tests see the platform those programs see.
-#include "platform/Desktop.h"
+#include "platform/FreeTypeFont.h"
+#include "platform/SdlDisplay.h"
 
 namespace {
 
-[[maybe_unused]] const bool installed = (platform::UseDesktop(), true);
+[[maybe_unused]] const bool installed =
+    (platform::UseSdlDisplay(), platform::UseFreeTypeFaces(), true);
 
 } // namespace

@@ -1,7 +1,6 @@
 // botcheck: runs a player program against a test engine and reports whether it kept the
 // engine contract (see --help).
 
-#include "platform/Desktop.h"
 #include "platform/ProgramVersion.h"
 #include "tools/botcheck/Engine.h"
 
@@ -9,7 +8,6 @@
 
 int main(int argc, char** argv) {
     if (platform::AnswerVersion(argc, argv)) return 0;
-    platform::UseDesktop();
     // The engine reports a player that went away; it never dies of a broken pipe itself.
     std::signal(SIGPIPE, SIG_IGN);
     return Botcheck::Main(argc, argv);
