@@ -1,5 +1,7 @@
 #include "model/BotDrawing.h"
 
+#include "support/FloatChars.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -51,8 +53,7 @@ bool ToReal(std::string_view token, float& value) {
     if (token.size() <= body || !((token[body] >= '0' && token[body] <= '9') || token[body] == '.'))
         return false;
     float result = 0.0f;
-    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), result,
-                                           std::chars_format::general);
+    const auto [end, ec] = FloatChars::FromChars(token.data(), token.data() + token.size(), result);
     if (ec != std::errc{} || end != token.data() + token.size() || !std::isfinite(result))
         return false;
     value = result;

@@ -1,6 +1,6 @@
 #include "tools/vantorexport/OutputFile.h"
 
-#include "platform/Process.h"
+#include "platform/ProcessIds.h"
 
 #include <cerrno>
 #include <charconv>
