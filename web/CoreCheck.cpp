@@ -75,6 +75,7 @@ int Check(int argc, char** argv) {
         std::fprintf(stderr, "web_core_check: frames are numbers from 1 to %zu\n", count);
         return 2;
     }
+    constexpr unsigned AllKinds = ~0u;
     bool first = true;
     for (const std::size_t frame : frames) {
         if (!cursor.Goto(frame - 1)) return 1;
@@ -83,8 +84,7 @@ int Check(int argc, char** argv) {
         overlay.status = true;
         overlay.box = session.StatusFor(s, frame - 1);
         overlay.fraction = session.TimelineFraction(frame - 1);
-        FrameComposer::AddEvents(overlay, cursor.Events(), frame - 1, count,
-                                 MatchEvents::KindSet::All());
+        FrameComposer::AddEvents(overlay, cursor.Events(), frame - 1, count, AllKinds);
         // As the window draws: the first frame into the buffer the screen was cleared in.
         if (!first) VantorGraphics::SwapDrawingBuffers();
         first = false;
