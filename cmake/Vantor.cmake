@@ -39,8 +39,8 @@ function(vantor_tests dir)
     string(REGEX REPLACE "_test$" "" stem ${stem})
     set(target test_${dir}_${stem})
     add_executable(${target} ${source})
-    target_link_libraries(${target} PRIVATE ${ARGN} vantor_build_paths vantor_test_desktop
-      GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${target} PRIVATE ${ARGN} vantor_build_paths GTest::gtest GTest::gtest_main
+      GTest::gmock)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # Requesters answer at once unless a test scripts or clears the answers itself, so that
     # a run on a desktop never waits for a person at a message box.

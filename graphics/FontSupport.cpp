@@ -1,7 +1,7 @@
 #include "graphics/FontSupport.h"
 
 #include "platform/BuiltinFont.h"
-#include "platform/FaceSource.h"
+#include "platform/FreeTypeFont.h"
 #include "support/Assertions.h"
 #include "support/ListV2Processor.h"
 
@@ -69,8 +69,7 @@ std::string_view FaceFamily(std::string_view name) {
     return {};
 }
 
-// OpenDiskFont: a font from its files, through the installed face source, at exactly the
-// height asked.
+// OpenDiskFont: a font from its files, through FreeType, at exactly the height asked.
 // Names without a face of their own give what is in memory.
 Opened OpenDiskFont(std::string_view name, int32_t height) {
     if (name.size() > MaxDiskFontName) return Opened{};
@@ -79,7 +78,7 @@ Opened OpenDiskFont(std::string_view name, int32_t height) {
     Opened inMemory = OpenFont(name, height);
     if (inMemory.font != nullptr && inMemory.font->Height() == height) return inMemory;
     if (!family.empty()) {
-        std::unique_ptr<platform::Font> font = platform::OpenInstalledFace(family, height, name);
+        std::unique_ptr<platform::Font> font = platform::OpenFreeTypeFont(family, height, name);
         if (font != nullptr) {
             const platform::Font* f = font.get();
             return Opened{f, std::move(font)};
@@ -134,7 +133,7 @@ void Term() {
     if (cache == ListV2Processor::NilList()) return;
     for (FontRec* rec : ListV2Processor::ListItems<FontRec*>(cache)) delete rec;
     ListV2Processor::ListDestroy(cache, false, 0);
-    platform::CloseFaceSearch();
+    platform::CloseFontSearch();
 }
 
 bool AccessFont(uint8_t family, uint8_t sizeIndex, unsigned style, bool allowDisk,

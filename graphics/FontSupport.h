@@ -11,7 +11,7 @@
 //   3     "courier.font" 18  "CGTimes.font" 18   "Amber.font" 9
 //   4     "courier.font" 24  "CGTimes.font" 24   "sapphire.font" 19
 // "topaz.font" 8 is the built-in 8-pixel font, always available. The other names stand
-// for installed faces loaded through the face source (platform/FaceSource.h): "courier.font"
+// for installed faces loaded through FreeType (platform/FreeTypeFont.h): "courier.font"
 // DejaVu Sans Mono, "CGTimes.font" DejaVu Serif, family 2 URW Z003. A face that is not
 // installed cannot be had, which callers treat as "keep the current font".
 

@@ -6,7 +6,6 @@
 #include "graphics/Obj.h"
 #include "graphics/SimpleGraphics.h"
 #include "idlebot/Idlebot.h"
-#include "platform/SdlDisplay.h"
 #include "player/PipeIO.h"
 #include "player/PlayerLib.h"
 #include "support/Lifecycle.h"
@@ -30,7 +29,6 @@ constexpr Lifecycle::Module Own[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::UseSdlDisplay();
     return Lifecycle::Run(
         argc, argv, Lifecycle::Join({SupportModules::Break(), SupportModules::Library(), Own}),
         Idlebot::Main);

@@ -1,7 +1,5 @@
 #include "model/BotDrawing.h"
 
-#include "support/FloatChars.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -53,7 +51,8 @@ bool ToReal(std::string_view token, float& value) {
     if (token.size() <= body || !((token[body] >= '0' && token[body] <= '9') || token[body] == '.'))
         return false;
     float result = 0.0f;
-    const auto [end, ec] = FloatChars::FromChars(token.data(), token.data() + token.size(), result);
+    const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), result,
+                                           std::chars_format::general);
     if (ec != std::errc{} || end != token.data() + token.size() || !std::isfinite(result))
         return false;
     value = result;

@@ -3,7 +3,6 @@
 #include "model/TraceReader.h"
 #include "model/TraceTokens.h"
 #include "support/Assertions.h"
-#include "support/FloatChars.h"
 
 #include <charconv>
 #include <cstdio>
@@ -45,7 +44,8 @@ class FieldWriter {
     void Real(float value, int decimals, std::size_t width, bool first = false) {
         char digits[64];
         const auto result =
-            FloatChars::ToCharsFixed(digits, digits + sizeof digits, value, decimals);
+            std::to_chars(digits, digits + sizeof digits, static_cast<double>(value),
+                          std::chars_format::fixed, decimals);
         Field({digits, static_cast<std::size_t>(result.ptr - digits)}, width, first);
     }
 

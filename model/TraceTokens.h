@@ -7,7 +7,6 @@
 
 #include "model/VantorSpecs.h"
 #include "support/DynStr0.h"
-#include "support/FloatChars.h"
 
 #include <charconv>
 #include <cstdint>
@@ -80,10 +79,9 @@ inline const char* TokenEnd(const char* at, const char* end) {
 }
 
 // The token converters. Each skips the blanks and tabs at the cursor and converts the
-// token that follows with std::from_chars (reals with FloatChars::FromChars, its stand-in),
-// which stops at the token's end, so the token is never scanned twice. They are the
-// reader's innermost steps: always inlined, so that the cursor stays in registers. A value
-// changes only when its token converts.
+// token that follows with std::from_chars, which stops at the token's end, so the token is
+// never scanned twice. They are the reader's innermost steps: always inlined, so that the
+// cursor stays in registers. A value changes only when its token converts.
 [[gnu::always_inline]] inline bool TakeInt(Cursor& cursor, int32_t& value) {
     const char* digits = SkipWhiteSpace(cursor.at, cursor.end);
     if (!DropPlus(digits, cursor.end)) return Refuse(cursor);
@@ -97,11 +95,12 @@ inline const char* TokenEnd(const char* at, const char* end) {
     const char* number = SkipWhiteSpace(cursor.at, cursor.end);
     if (!DropPlus(number, cursor.end)) return Refuse(cursor);
     // Only decimal numbers: a digit or a point must follow the sign, which keeps out the
-    // words "inf" and "nan" that FloatChars::FromChars would take.
+    // words "inf" and "nan" that std::from_chars would take.
     const char* body = number != cursor.end && *number == '-' ? number + 1 : number;
     if (body == cursor.end || !(IsDigit(*body) || *body == '.')) return Refuse(cursor);
     float result; // Set by a conversion that succeeds, read only then.
-    if (!Finish(cursor, FloatChars::FromChars(number, cursor.end, result))) return false;
+    if (!Finish(cursor, std::from_chars(number, cursor.end, result, std::chars_format::general)))
+        return false;
     value = result;
     return true;
 }

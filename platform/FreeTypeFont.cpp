@@ -1,6 +1,5 @@
 #include "platform/FreeTypeFont.h"
 
-#include "platform/FaceSource.h"
 #include "platform/RasterPort.h"
 
 #include <fontconfig/fontconfig.h>
@@ -191,10 +190,6 @@ std::unique_ptr<Font> OpenFreeTypeFont(std::string_view family, int pixelHeight,
     const FaceFile file = FindFace(family);
     if (file.path.empty()) return nullptr;
     return FreeTypeFont::Open(file, pixelHeight, name);
-}
-
-void UseFreeTypeFaces() {
-    InstallFaceSource(FaceSource{OpenFreeTypeFont, CloseFontSearch});
 }
 
 } // namespace platform

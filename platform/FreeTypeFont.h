@@ -29,8 +29,4 @@ std::string FindFontFile(std::string_view family);
 // own). The next search loads it again. The font cache calls it at its end.
 void CloseFontSearch();
 
-// Installs OpenFreeTypeFont and CloseFontSearch as the face source (platform/FaceSource.h);
-// a program that draws text in installed faces calls it first thing in main.
-void UseFreeTypeFaces();
-
 } // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
-// Inside the window layer: what shows windows. The display driver's presenter shows them
-// on the display; the null presenter keeps them off-screen. Exactly one serves the
-// program, chosen at the first window.
+// Inside the window layer: what shows windows. The SDL presenter shows them on the
+// display; the null presenter keeps them off-screen. Exactly one serves the program,
+// chosen at the first window.
 
 #include <memory>
 #include <string_view>
@@ -31,8 +31,8 @@ class Presenter {
 // The presenter serving this program.
 Presenter& ThePresenter();
 
-// The presenter of a program without a display (MakeDisplayPresenter in
-// platform/Display.h gives the display's).
+// Null when the program has no display.
+std::unique_ptr<Presenter> MakeSdlPresenter();
 std::unique_ptr<Presenter> MakeNullPresenter();
 
 } // namespace platform

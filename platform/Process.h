@@ -18,6 +18,12 @@ std::span<char* const> Arguments();
 // Whether the error output is a terminal (progress lines are only for people).
 bool ErrorOutputIsTerminal();
 
+// This process's id.
+long ProcessId();
+// Whether a process with this id exists now (one of another user's counts). Ids of 0 and
+// below never name a process.
+bool ProcessExists(long pid);
+
 // Thrown to end the program early with an exit status (for example after "--help");
 // the lifecycle catches it so that the termination steps still run.
 struct ProgramExit {

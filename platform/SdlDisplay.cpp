@@ -1,14 +1,17 @@
-#include "platform/SdlDisplay.h"
-
-#include "platform/SdlPresenter.h"
+#include "platform/Display.h"
 
 #include <SDL.h>
 #include <cstdlib>
+#include <mutex>
 #include <vector>
 
 namespace platform {
 
 namespace {
+
+std::mutex displayLock;
+bool tried = false;
+bool available = false;
 
 bool SessionNamed() {
     const char* x11 = std::getenv("DISPLAY");
@@ -16,19 +19,36 @@ bool SessionNamed() {
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-bool Start() {
-    // SDL would otherwise take SIGINT and SIGTERM for itself and turn them into quit
-    // events: Ctrl-C must stay the program's break, and SIGTERM must still end it.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    return SessionNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+} // namespace
+
+bool DisplayAvailable() {
+    std::lock_guard guard(displayLock);
+    if (!tried) {
+        tried = true;
+        // SDL would otherwise take SIGINT and SIGTERM for itself and turn them into quit
+        // events: Ctrl-C must stay the program's break, and SIGTERM must still end it.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        available = SessionNamed() && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    return available;
 }
 
-void Stop() {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+void ForgoDisplay() {
+    std::lock_guard guard(displayLock);
+    if (available) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    tried = true;
+    available = false;
 }
 
-std::optional<size_t> MessageBox(std::string_view title, std::string_view text,
-                                 std::span<const std::string> buttons) {
+void ShutdownDisplay() {
+    std::lock_guard guard(displayLock);
+    if (available) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    available = false;
+}
+
+std::optional<size_t> ShowDisplayMessageBox(std::string_view title, std::string_view text,
+                                            std::span<const std::string> buttons) {
+    if (buttons.empty() || !DisplayAvailable()) return std::nullopt;
     const std::string titleText(title);
     const std::string messageText(text);
     std::vector<SDL_MessageBoxButtonData> data(buttons.size());
@@ -54,17 +74,6 @@ std::optional<size_t> MessageBox(std::string_view title, std::string_view text,
     // Closing the box without a button counts as Escape.
     if (chosen < 0 || static_cast<size_t>(chosen) >= buttons.size()) return buttons.size() - 1;
     return static_cast<size_t>(chosen);
-}
-
-} // namespace
-
-const DisplayDriver& SdlDisplayDriver() {
-    static const DisplayDriver driver{Start, Stop, MessageBox, MakeSdlPresenter};
-    return driver;
-}
-
-void UseSdlDisplay() {
-    InstallDisplayDriver(SdlDisplayDriver());
 }
 
 } // namespace platform

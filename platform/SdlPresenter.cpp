@@ -1,8 +1,9 @@
 // The only file of the window layer that calls SDL: real windows on the display.
 
-#include "platform/SdlPresenter.h"
+#include "platform/Presenter.h"
 
 #include "platform/ChangedTiles.h"
+#include "platform/Display.h"
 #include "platform/InputEvents.h"
 #include "platform/TaskSignals.h"
 #include "platform/Window.h"
@@ -18,10 +19,6 @@
 namespace platform {
 
 namespace {
-
-// How often a waiting program handles its window events: half a refresh tick, so that a
-// key reaches a waiting viewer and its new frame is on screen within two ticks.
-constexpr int EventPeriodMs = 8;
 
 struct Shown {
     SDL_Window* window = nullptr;
@@ -386,6 +383,8 @@ class SdlPresenter final : public Presenter {
 } // namespace
 
 std::unique_ptr<Presenter> MakeSdlPresenter() {
+    // The display module starts SDL's video subsystem, once for the program.
+    if (!DisplayAvailable()) return nullptr;
     // On X11 a window's surface goes to the server as it is (a shared-memory image). SDL
     // would otherwise put it through an OpenGL renderer, which loads a GL driver (without
     // a GPU Mesa's llvmpipe and LLVM: most of the program's memory) and costs a texture
@@ -393,7 +392,6 @@ std::unique_ptr<Presenter> MakeSdlPresenter() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (driver != nullptr && std::strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SetWaitHook(RefreshWindows, EventPeriodMs);
     return std::make_unique<SdlPresenter>();
 }
 

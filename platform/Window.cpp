@@ -1,7 +1,7 @@
 #include "platform/Window.h"
 
-#include "platform/Display.h"
 #include "platform/Presenter.h"
+#include "platform/TaskSignals.h"
 #include "platform/TimeSpec.h"
 
 #include <algorithm>
@@ -27,6 +27,10 @@ std::vector<Window*> openWindows;
 // closed from other threads.
 std::recursive_mutex windowsLock;
 
+// How often a waiting program handles its window events: half a refresh tick, so that a
+// key reaches a waiting viewer and its new frame is on screen within two ticks.
+constexpr int EventPeriodMs = 8;
+
 // When the calling thread's last refresh tick came, for frame timing records.
 thread_local int64_t lastTickMicros = 0;
 
@@ -35,10 +39,11 @@ thread_local int64_t lastTickMicros = 0;
 Presenter& ThePresenter() {
     std::lock_guard guard(windowsLock);
     if (presenter == nullptr) {
-        std::unique_ptr<Presenter> chosen = MakeDisplayPresenter();
+        std::unique_ptr<Presenter> chosen = MakeSdlPresenter();
         if (!chosen) chosen = MakeNullPresenter();
         presenter = chosen.release();
         presenterThread = std::this_thread::get_id();
+        if (presenter->OnDisplay()) SetWaitHook(RefreshWindows, EventPeriodMs);
     }
     return *presenter;
 }

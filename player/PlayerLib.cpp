@@ -6,7 +6,6 @@
 #include "support/Debugging.h"
 #include "support/DynStr0.h"
 #include "support/DynStr3Policies.h"
-#include "support/FloatChars.h"
 #include "support/Str0.h"
 
 #include <algorithm>
@@ -295,7 +294,7 @@ bool ParseReal(std::string_view t, float& value) {
 
     // Otherwise from_chars rounds to the nearest 32-bit real.
     float quick = 0.0f;
-    const auto [end, ec] = FloatChars::FromChars(t.data(), t.data() + t.size(), quick);
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), quick);
     if (ec == std::errc{} && end == t.data() + t.size()) {
         value = quick;
         return true;

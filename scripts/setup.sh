@@ -1,21 +1,16 @@
 #!/usr/bin/env bash
-# setup.sh [web]: installs the Debian packages that building, running and testing need, when
-# missing; with "web" also emscripten (about 800 MB) for scripts/web.sh.
+# Installs the Debian packages that building, running and testing need, when missing.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang clang-format clang-tidy libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libgif-dev zlib1g-dev
-  libfast-float-dev ffmpeg
+  libsdl2-dev libx11-dev libfreetype-dev libfontconfig-dev libpng-dev libgif-dev zlib1g-dev ffmpeg
   fonts-dejavu-core fonts-dejavu-extra fonts-urw-base35
   xvfb xdotool x11-utils x11-apps imagemagick
   python3 nodejs
   scdoc lintian
 )
-if [ "${1:-}" = web ]; then
-  packages+=(emscripten)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -69,11 +69,9 @@ class BlockScanner {
 #endif
 
 // The first index from `at` on whose byte is a delimiter (`wantDelim`) or is none; the
-// text's size when there is no such byte before its end. Only the block scan reads up to
-// `readable`; without SSE2 (WebAssembly) each byte is tested alone.
+// text's size when there is no such byte before its end.
 template <bool wantDelim>
-size_t Scan(std::string_view text, size_t at, std::string_view set,
-            [[maybe_unused]] size_t readable) {
+size_t Scan(std::string_view text, size_t at, std::string_view set, size_t readable) {
 #if defined(__SSE2__)
     const BlockScanner blocks(set);
     if (blocks.usable()) {

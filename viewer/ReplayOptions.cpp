@@ -1,6 +1,5 @@
 #include "viewer/ReplayOptions.h"
 
-#include "support/FloatChars.h"
 #include "viewer/TransportClock.h"
 
 #include <charconv>
@@ -24,7 +23,7 @@ bool ToNumber(std::string_view text, double& value) {
     }
     const char* body = first != last && *first == '-' ? first + 1 : first;
     if (body == last || !((*body >= '0' && *body <= '9') || *body == '.')) return false;
-    const auto [end, error] = FloatChars::FromChars(first, last, value);
+    const auto [end, error] = std::from_chars(first, last, value, std::chars_format::general);
     return error == std::errc() && end == last && std::isfinite(value);
 }
 

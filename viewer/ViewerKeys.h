@@ -2,7 +2,7 @@
 // The keys of the game window: one table that the viewer acts on, that the help overlay
 // shows and that the README's list of keys is made from (a test keeps them equal).
 
-#include "platform/InputEvent.h"
+#include "platform/InputEvents.h"
 
 #include <array>
 #include <span>

@@ -1,7 +1,5 @@
 // vantorscope: replays a recorded Vantor match from a trace file.
 
-#include "platform/FreeTypeFont.h"
-#include "platform/SdlDisplay.h"
 #include "support/AmigaTimer.h"
 #include "support/Lifecycle.h"
 #include "support/ProgramArgs.h"
@@ -23,8 +21,6 @@ constexpr Lifecycle::Module Own[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-    platform::UseSdlDisplay();
-    platform::UseFreeTypeFaces();
     return Lifecycle::Run(argc, argv,
                           Lifecycle::Join({SupportModules::Break(), ViewerModules::Drawing(), Own}),
                           Vantorscope::Run);

@@ -7,7 +7,6 @@
 //
 // Change ChooseMove() below; the rest is the plumbing.
 
-#include "platform/SdlDisplay.h"
 #include "player/BotDrawingWriter.h"
 #include "player/PipeIO.h"
 #include "player/PlayerLib.h"
@@ -142,8 +141,6 @@ int main(int argc, char** argv) {
         std::fputs(Usage, stderr);
         return 2;
     }
-    // A failed assertion asks in a message box when there is a display.
-    platform::UseSdlDisplay();
     return Lifecycle::Run(
         argc, argv, Lifecycle::Join({SupportModules::Break(), SupportModules::Library(), Own}),
         Play);

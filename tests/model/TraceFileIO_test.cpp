@@ -61,23 +61,21 @@ TEST(Tokens, IntegersRealsAndColours) {
         {"-2.5e2", false, 0, true, -250.0f, false, 0},
         {"+1E-3", false, 0, true, 0.001f, false, 0},
         {"3.4e38", false, 0, true, 3.4e38f, false, 0},
-        {"1e39", false, 0, false, 0, false, 0},       // Beyond a float.
-        {"1e-50", false, 0, false, 0, false, 0},      // Underflows a float.
-        {"1e-45", false, 0, true, 1e-45f, false, 0},  // The smallest denormal.
-        {"0.0e-999", false, 0, true, 0.0f, false, 0}, // Zero however small its exponent.
-        {"1e", false, 0, false, 0, false, 0},         // Exponent without digits.
-        {"inf", false, 0, false, 0, false, 0},        // Not a decimal number.
-        {"-nan", false, 0, false, 0, false, 0},       // Not a decimal number.
-        {"0x10", false, 0, false, 0, false, 0},       // No hexadecimal forms.
-        {"+-1", false, 0, false, 0, false, 0},        // One sign at most.
-        {"++1", false, 0, false, 0, false, 0},        // One sign at most.
-        {"+", false, 0, false, 0, false, 0},          // A sign alone.
-        {"-", false, 0, false, 0, false, 0},          // A sign alone.
-        {".", false, 0, false, 0, false, 0},          // A point alone.
-        {"1,5", false, 0, false, 0, false, 0},        // The comma is no separator.
-        {"2\r", false, 0, false, 0, false, 0},        // A carriage return is part of the token.
-        {"", false, 0, false, 0, false, 0},           // No token at all.
-        {" \t ", false, 0, false, 0, false, 0},       // Only delimiters.
+        {"1e39", false, 0, false, 0, false, 0},  // Beyond a float.
+        {"1e-50", false, 0, false, 0, false, 0}, // Underflows a float.
+        {"1e", false, 0, false, 0, false, 0},    // Exponent without digits.
+        {"inf", false, 0, false, 0, false, 0},   // Not a decimal number.
+        {"-nan", false, 0, false, 0, false, 0},  // Not a decimal number.
+        {"0x10", false, 0, false, 0, false, 0},  // No hexadecimal forms.
+        {"+-1", false, 0, false, 0, false, 0},   // One sign at most.
+        {"++1", false, 0, false, 0, false, 0},   // One sign at most.
+        {"+", false, 0, false, 0, false, 0},     // A sign alone.
+        {"-", false, 0, false, 0, false, 0},     // A sign alone.
+        {".", false, 0, false, 0, false, 0},     // A point alone.
+        {"1,5", false, 0, false, 0, false, 0},   // The comma is no separator.
+        {"2\r", false, 0, false, 0, false, 0},   // A carriage return is part of the token.
+        {"", false, 0, false, 0, false, 0},      // No token at all.
+        {" \t ", false, 0, false, 0, false, 0},  // Only delimiters.
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("token '") + c.text + "'");

@@ -5,7 +5,6 @@ add_executable(trace_reader_noexceptions ${CMAKE_CURRENT_SOURCE_DIR}/model/Trace
   ${PROJECT_SOURCE_DIR}/model/TraceReader.cpp ${PROJECT_SOURCE_DIR}/model/TraceLines.cpp
   ${PROJECT_SOURCE_DIR}/model/SnapshotTime.cpp ${PROJECT_SOURCE_DIR}/model/VantorSpecs.cpp)
 target_include_directories(trace_reader_noexceptions PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_libraries(trace_reader_noexceptions PRIVATE fast_float)
 target_compile_options(trace_reader_noexceptions PRIVATE -fno-exceptions)
 set_target_properties(trace_reader_noexceptions PROPERTIES RUNTIME_OUTPUT_DIRECTORY
   ${CMAKE_BINARY_DIR}/tests)

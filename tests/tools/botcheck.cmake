@@ -11,7 +11,7 @@ add_dependencies(test_tools_BotcheckKit botcheck idlebot dicebot)
 # A player that breaks the contract in the way its first argument names; only the tests
 # build and run it.
 add_executable(hostile_player ${CMAKE_CURRENT_SOURCE_DIR}/tools/hostile/HostilePlayer.cpp)
-target_link_libraries(hostile_player PRIVATE platform_os)
+target_link_libraries(hostile_player PRIVATE platform)
 set_target_properties(hostile_player PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(test_tools_BotcheckKit hostile_player)
 

@@ -1,8 +1,7 @@
 #include "tools/botcheck/TwoDecimals.h"
 
-#include "support/FloatChars.h"
-
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,10 +38,12 @@ char* WriteWhole(char* at, uint64_t value) {
 char* WriteTwoDecimalsAnyValue(char* at, float value) {
     const uint32_t bits = std::bit_cast<uint32_t>(value);
     const uint32_t exponentBits = (bits >> 23) & 0xFFu;
-    // Infinities, NaNs and values from 2^54 on (never a position or a speed) go to the
-    // general writer.
-    if (exponentBits == 0xFFu || exponentBits >= 150 + 31)
-        return FloatChars::ToCharsFixed(at, at + TwoDecimalsMax, value, 2).ptr;
+    // Infinities, NaNs and values from 2^54 on (never a position or a speed) go to to_chars.
+    if (exponentBits == 0xFFu || exponentBits >= 150 + 31) {
+        return std::to_chars(at, at + TwoDecimalsMax, static_cast<double>(value),
+                             std::chars_format::fixed, 2)
+            .ptr;
+    }
     // The value is mantissa * 2^exponent exactly; its hundredths are mantissa * 100 * 2^exponent.
     uint64_t mantissa = bits & 0x7FFFFFu;
     int exponent = -149;

@@ -5,7 +5,6 @@
 #include "model/TraceFileIO.h"
 #include "platform/Process.h"
 #include "platform/ProgramVersion.h"
-#include "platform/SdlDisplay.h"
 #include "support/Assertions.h"
 #include "support/DynStr0.h"
 #include "support/Lifecycle.h"
@@ -85,7 +84,6 @@ int Record() {
 
 int main(int argc, char** argv) {
     if (platform::AnswerVersion(argc, argv)) return 0;
-    platform::UseSdlDisplay();
     return Lifecycle::Run(argc, argv,
                           {{"Assertions", Assertions::Init, Assertions::Term},
                            {"TraceFileIO", TraceFileIO::Init, TraceFileIO::Term}},

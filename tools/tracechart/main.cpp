@@ -10,11 +10,9 @@
 #include "graphics/Screen.h"
 #include "graphics/SimpleGraphics.h"
 #include "platform/Display.h"
-#include "platform/FreeTypeFont.h"
 #include "platform/Process.h"
 #include "platform/ProgramVersion.h"
 #include "platform/RasterPort.h"
-#include "platform/SdlDisplay.h"
 #include "support/Break.h"
 #include "support/Lifecycle.h"
 #include "support/SupportModules.h"
@@ -146,8 +144,6 @@ int Chart() {
 
 int main(int argc, char** argv) {
     if (platform::AnswerVersion(argc, argv)) return 0;
-    platform::UseSdlDisplay();
-    platform::UseFreeTypeFaces();
     return Lifecycle::Run(
         argc, argv, Lifecycle::Join({SupportModules::Break(), GraphicsModules::Library()}), Chart);
 }

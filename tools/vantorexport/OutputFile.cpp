@@ -1,6 +1,6 @@
 #include "tools/vantorexport/OutputFile.h"
 
-#include "platform/ProcessIds.h"
+#include "platform/Process.h"
 
 #include <cerrno>
 #include <charconv>
