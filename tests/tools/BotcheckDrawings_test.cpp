@@ -5,6 +5,7 @@
 #include "tools/botcheck/DrawingCollector.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/tools/BotcheckRun.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,12 +18,7 @@ using Botcheck::DrawingCollector;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using BotcheckRun::Slurp;
 
 // Appends to the player's file as a player does: open, write, close.
 void Append(const std::string& path, const std::string& text) {
